@@ -1,0 +1,20 @@
+# vdx_add_test_suite(<name> SOURCES ... LIBS ... [LABELS ...] [WORKDIR dir])
+# One GoogleTest binary per call; every test case becomes a CTest test.
+function(vdx_add_test_suite name)
+  cmake_parse_arguments(ARG "" "WORKDIR" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    VDX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VDX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(NOT ARG_WORKDIR)
+    set(ARG_WORKDIR ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  set(labels ${ARG_LABELS})
+  if(NOT labels)
+    set(labels unit)
+  endif()
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${ARG_WORKDIR}
+    PROPERTIES LABELS "${labels}" TIMEOUT 120
+    DISCOVERY_TIMEOUT 60)
+endfunction()

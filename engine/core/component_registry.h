@@ -1,0 +1,101 @@
+// The component registry: one entry per component type, with a factory and the
+// serialized fields that scene and template files may set. The script binding
+// reads the same entries.
+//
+//   ComponentRegistry::Register<Spinner>("Spinner")
+//       .Field("speed", &Spinner::speed)
+//       .Field("label", &Spinner::label);
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+// JSON forms of the math types used by scene files: arrays of numbers.
+void to_json(nlohmann::json& j, const Vector2& v);
+void from_json(const nlohmann::json& j, Vector2& v);
+void to_json(nlohmann::json& j, const Vector3& v);
+void from_json(const nlohmann::json& j, Vector3& v);
+void to_json(nlohmann::json& j, const Vector4& v);
+void from_json(const nlohmann::json& j, Vector4& v);
+void to_json(nlohmann::json& j, const Quaternion& q);
+void from_json(const nlohmann::json& j, Quaternion& q);  // [x,y,z,w] or {"euler":[x,y,z]}
+void to_json(nlohmann::json& j, const Color& c);
+void from_json(const nlohmann::json& j, Color& c);
+void to_json(nlohmann::json& j, const Rect& r);
+void from_json(const nlohmann::json& j, Rect& r);
+
+struct FieldInfo {
+  std::string name;
+  std::function<nlohmann::json(const Component&)> get;
+  std::function<void(Component&, const nlohmann::json&)> set;
+};
+
+struct ComponentType {
+  std::string name;
+  std::type_index type{typeid(void)};
+  std::function<std::shared_ptr<Component>()> create;
+  std::vector<FieldInfo> fields;
+  const FieldInfo* FindField(const std::string& n) const;
+};
+
+class ComponentRegistry {
+ public:
+  template <class T>
+  class Builder {
+   public:
+    explicit Builder(ComponentType* t) : type_(t) {}
+    template <class V>
+    Builder& Field(const std::string& name, V T::*member) {
+      type_->fields.push_back(FieldInfo{
+          name, [member](const Component& c) { return nlohmann::json(static_cast<const T&>(c).*member); },
+          [member](Component& c, const nlohmann::json& j) { static_cast<T&>(c).*member = j.get<V>(); }});
+      return *this;
+    }
+    Builder& Field(const std::string& name, std::function<nlohmann::json(const T&)> get,
+                   std::function<void(T&, const nlohmann::json&)> set) {
+      type_->fields.push_back(FieldInfo{
+          name, [get](const Component& c) { return get(static_cast<const T&>(c)); },
+          [set](Component& c, const nlohmann::json& j) { set(static_cast<T&>(c), j); }});
+      return *this;
+    }
+
+   private:
+    ComponentType* type_;
+  };
+
+  template <class T>
+  static Builder<T> Register(const std::string& name) {
+    ComponentType& t = Add(name, typeid(T), [] { return std::shared_ptr<Component>(std::make_shared<T>()); });
+    return Builder<T>(&t);
+  }
+  static const ComponentType* Find(const std::string& name);
+  static const ComponentType* Find(std::type_index type);
+  static std::vector<const ComponentType*> All();
+
+ private:
+  static ComponentType& Add(const std::string& name, std::type_index type,
+                            std::function<std::shared_ptr<Component>()> create);
+};
+
+// Registers a component type at static-initialisation time from a .cpp file:
+//   VDX_REGISTER_COMPONENT(Spinner, r.Field("speed", &Spinner::speed));
+#define ENGINE_REGISTER_COMPONENT(Type, ...)                                   \
+  namespace {                                                                  \
+  [[maybe_unused]] const bool engine_registered_##Type = [] {                  \
+    [[maybe_unused]] auto r = ::engine::ComponentRegistry::Register<Type>(#Type); \
+    __VA_ARGS__;                                                               \
+    return true;                                                               \
+  }();                                                                         \
+  }
+
+}  // namespace engine

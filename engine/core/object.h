@@ -1,0 +1,97 @@
+// Object identity. Engine objects are owned by the engine (scene objects by their
+// scene, components by their object, assets by the resource system) through
+// shared_ptr; everything else holds a Ref<T>, which reads as null once the object
+// is destroyed, as it does once the memory is gone.
+#pragma once
+#include <atomic>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+namespace engine {
+
+class GameObject;
+
+enum class HideFlags : int { None = 0, DontSave = 1 };
+
+class Object : public std::enable_shared_from_this<Object> {
+ public:
+  Object();
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  int GetInstanceID() const { return instanceId_; }
+  virtual const std::string& name() const { return name_; }
+  virtual void set_name(std::string n) { name_ = std::move(n); }
+
+  // True once Destroy has taken effect (or DestroyImmediate ran).
+  bool IsDestroyed() const { return destroyed_; }
+  // True while a deferred Destroy waits for the end of the frame.
+  bool IsPendingDestroy() const { return pendingDestroy_; }
+
+  // Deferred destruction: takes effect at the end of the current frame
+  // (or after `delay` seconds of scaled time).
+  static void Destroy(Object* obj, float delay = 0.0f);
+  static void DestroyImmediate(Object* obj);
+  // Keeps a scene object's root (and so the whole tree) across scene loads.
+  static void DontDestroyOnLoad(Object* obj);
+
+  // Type name used by the log, scene files and the script binding.
+  virtual const char* TypeName() const { return "Object"; }
+
+  // Internal: performs destruction now. Subclasses override OnDestroyNow to
+  // release what they own; they must call the base.
+  void DestroyNow();
+  void MarkPendingDestroy() { pendingDestroy_ = true; }
+
+ protected:
+  virtual void OnDestroyNow() {}
+
+ private:
+  static std::atomic<int> nextId_;
+  int instanceId_;
+  std::string name_;
+  bool destroyed_ = false;
+  bool pendingDestroy_ = false;
+};
+
+// True when `o` is null or destroyed: the null test for engine objects.
+inline bool IsNull(const Object* o) { return o == nullptr || o->IsDestroyed(); }
+
+// A weak, null-reading reference to an engine object.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}  // NOLINT
+  Ref(T* p) {  // NOLINT: convenient implicit from a live pointer
+    if (p) ptr_ = std::static_pointer_cast<T>(static_cast<Object*>(p)->shared_from_this());
+  }
+  Ref(const std::shared_ptr<T>& p) : ptr_(p) {}  // NOLINT
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& o) : ptr_(o.weak()) {}  // NOLINT
+
+  T* Get() const {
+    auto p = ptr_.lock();
+    if (!p || static_cast<const Object*>(p.get())->IsDestroyed()) return nullptr;
+    return p.get();  // owner keeps it alive; valid until the object is freed
+  }
+  std::shared_ptr<T> Lock() const {
+    auto p = ptr_.lock();
+    if (!p || static_cast<const Object*>(p.get())->IsDestroyed()) return nullptr;
+    return p;
+  }
+  T* operator->() const { return Get(); }
+  T& operator*() const { return *Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  bool operator==(const Ref& o) const { return Get() == o.Get(); }
+  bool operator==(const T* p) const { return Get() == p; }
+  const std::weak_ptr<T>& weak() const { return ptr_; }
+  void Reset() { ptr_.reset(); }
+
+ private:
+  std::weak_ptr<T> ptr_;
+};
+
+}  // namespace engine
