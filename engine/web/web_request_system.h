@@ -1,0 +1,44 @@
+// The engine system that advances every running web request: one libcurl multi
+// handle, driven without blocking in the frame loop's EarlyUpdate.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/core/player.h"
+
+namespace engine {
+
+class WebRequest;
+
+class WebRequestSystem : public EngineSystem {
+ public:
+  WebRequestSystem();
+  ~WebRequestSystem() override;
+
+  // The current player's system (created on first use).
+  static WebRequestSystem& Current();
+
+  void EarlyUpdate() override;
+  void Shutdown() override;
+
+  // Advances transfers now and delivers completions; waits at most `timeoutMs`
+  // for network activity when nothing is ready. For callers that must wait for
+  // a request without returning to the frame loop (a synchronous load).
+  void Poll(int timeoutMs = 0);
+
+  // Transfers running now.
+  int activeCount() const;
+
+  // Trusted certificate authorities for https (a PEM file); empty: the system's.
+  static void SetCaInfo(std::string pemPath);
+  static const std::string& caInfo();
+
+  // ---- internal ----
+  void Start(const std::shared_ptr<WebRequest>& request);
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
