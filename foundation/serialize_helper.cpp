@@ -1,0 +1,136 @@
+#include "foundation/serialize_helper.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "foundation/log.h"
+
+namespace VDX {
+
+namespace {
+
+bool BadPath(const NullableString& path) { return !path || path->empty(); }
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) throw FileNotFoundException("Could not find file '" + path + "'");
+    throw IOException("Could not open file '" + path + "'");
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) throw IOException("Could not read file '" + path + "'");
+  return ss.str();
+}
+
+void WriteWhole(const std::string& path, std::string_view data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw IOException("Could not create file '" + path + "'");
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+  out.close();
+  if (!out) throw IOException("Could not write file '" + path + "'");
+}
+
+Json ReadCbor(std::istream& in) {
+  try {
+    // One object from the stream; whatever follows it is left alone.
+    return Json::from_cbor(in, false);
+  } catch (const nlohmann::json::exception& e) {
+    throw FormatException(std::string("Binary object data is malformed: ") + e.what());
+  }
+}
+
+}  // namespace
+
+bool SerializeHelper::SerializeBinary(const NullableString& path, const Json& obj) {
+  if (BadPath(path)) {
+    Log::W("SerializeBinary Without Valid Path.");
+    return false;
+  }
+  if (obj.is_null()) {
+    Log::W("SerializeBinary obj is Null.");
+    return false;
+  }
+  std::vector<std::uint8_t> bytes = Json::to_cbor(obj);
+  WriteWhole(*path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return true;
+}
+
+std::optional<Json> SerializeHelper::DeserializeBinary(const NullableString& path) {
+  if (BadPath(path)) {
+    Log::W("DeserializeBinary Without Valid Path.");
+    return std::nullopt;
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(*path, ec)) {
+    Log::W("DeserializeBinary File Not Exit.");
+    return std::nullopt;
+  }
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) throw IOException("Could not open file '" + *path + "'");
+  Json value = ReadCbor(in);
+  if (value.is_null()) {
+    Log::W("DeserializeBinary Failed:" + *path);
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<Json> SerializeHelper::DeserializeBinary(std::unique_ptr<std::istream> stream) {
+  if (!stream) {
+    Log::W("DeserializeBinary Failed!");
+    return std::nullopt;
+  }
+  // The stream is freed (and so closed) when this returns or throws.
+  Json value = ReadCbor(*stream);
+  if (value.is_null()) return std::nullopt;
+  return value;
+}
+
+bool SerializeHelper::SerializeXML(const NullableString& path, const Json& obj) {
+  if (BadPath(path)) {
+    Log::W("SerializeXML Without Valid Path.");
+    return false;
+  }
+  if (obj.is_null()) {
+    Log::W("SerializeXML obj is Null.");
+    return false;
+  }
+  WriteWhole(*path, ToXmlText(obj));
+  return true;
+}
+
+std::optional<Json> SerializeHelper::DeserializeXML(const NullableString& path) {
+  if (BadPath(path)) {
+    Log::W("DeserializeXML Without Valid Path.");
+    return std::nullopt;
+  }
+  Json value = FromXmlText(ReadWhole(*path));
+  if (value.is_null()) return std::nullopt;
+  return value;
+}
+
+std::string SerializeHelper::ToJson(const Json& obj, Formatting formatting) {
+  return formatting == Formatting::Indented ? obj.dump(2) : obj.dump();
+}
+
+Json SerializeHelper::ParseJson(std::string_view json) {
+  try {
+    return Json::parse(json);
+  } catch (const nlohmann::json::exception& e) {
+    throw FormatException(std::string("Invalid JSON: ") + e.what());
+  }
+}
+
+std::string SerializeHelper::SaveJson(const Json& obj, const std::string& path) {
+  std::string text = obj.dump();
+  WriteWhole(path, text);
+  return text;
+}
+
+Json SerializeHelper::LoadJsonTree(const std::string& path) { return ParseJson(ReadWhole(path)); }
+
+}  // namespace VDX
