@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+
+namespace SolitaireSeed {
+
+// A seed table's type: game mode and draw count.
+enum class ESeedType : std::int32_t {
+  Normal_Draw1 = 1,
+  Normal_Draw3 = 2,
+  DayChallenge_Draw1 = 3,
+  DayChallenge_Draw3 = 4,
+  ActiveNormal_Draw1 = 5,
+  ActiveNormal_Draw3 = 6,
+};
+
+enum class EGameType : std::int32_t { Normal = 0, DayChallenge = 1, ActiveNormal = 2 };
+
+enum class EDraw : std::int32_t { Draw1 = 1, Draw3 = 2 };
+
+enum class ESeedDifficulty : std::int32_t {
+  Temp = 0,
+  Difficulty1 = 1,
+  Difficulty2 = 2,
+  Difficulty3 = 3,
+  Difficulty4 = 4,
+  Difficulty5 = 5,
+  Difficulty6 = 6,
+  Newbie = 1000,
+};
+
+struct SeedConfigItem;
+
+class SeedConfigHelper {
+ public:
+  static EDraw GetDraw(ESeedType seedType) {
+    return (static_cast<std::int32_t>(seedType) % 2 != 0) ? EDraw::Draw1 : EDraw::Draw3;
+  }
+  static EGameType GetGameType(ESeedType seedType) {
+    return static_cast<EGameType>((static_cast<std::int32_t>(seedType) - 1) / 2);
+  }
+  static ESeedType GetSeedType(EGameType gameType, EDraw draw) {
+    return static_cast<ESeedType>(static_cast<std::int32_t>(gameType) * 2 + (draw == EDraw::Draw1 ? 0 : 1) + 1);
+  }
+  static EDraw GetDraw(const SeedConfigItem& item);
+  static EGameType GetGameType(const SeedConfigItem& item);
+};
+
+}  // namespace SolitaireSeed
