@@ -13,7 +13,8 @@
 
 namespace SolitaireSeed {
 
-struct SeedConfigItem {
+class SeedConfigItem {
+ public:
   std::optional<std::string> seed_id;    // null when the table does not give it
   std::optional<std::string> draw_sort;  // the deal: 52 letters
   ESeedType draw_type = static_cast<ESeedType>(0);

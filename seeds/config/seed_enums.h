@@ -28,7 +28,7 @@ enum class ESeedDifficulty : std::int32_t {
   Newbie = 1000,
 };
 
-struct SeedConfigItem;
+class SeedConfigItem;
 
 class SeedConfigHelper {
  public:
