@@ -5,10 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "seeds/config/seed_enums.h"
+
 namespace SolitaireSeed {
 
 class SeedConfigItem;
-enum class EGameType : int;
 
 struct SeedTaEvent {
   std::string g_seed_id_str;

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "seeds/util/errors.h"
+
 namespace SolitaireSeed {
 
 struct SeedFileInfo {
@@ -23,7 +25,7 @@ class VersionManifest {
   bool Contains(const SeedFileInfo& fileInfo) const;
 
   // Component-wise comparison of dotted versions; a missing component is lower
-  // than any present one ("1.0" < "1.0.0"). Throws std::invalid_argument for a
+  // than any present one ("1.0" < "1.0.0"). Throws FormatError for a
   // version that is not two to four non-negative decimal integers.
   static int CompareVersions(const std::string& a, const std::string& b);
   static std::vector<long long> ParseVersion(const std::string& v);
@@ -56,7 +58,7 @@ template <class J> void to_json(J& j, const VersionManifest& m) {
   j["fileList"] = std::move(list);
 }
 template <class J> void from_json(const J& j, VersionManifest& m) {
-  if (!j.is_object()) throw std::invalid_argument("version file is not a JSON object");
+  if (!j.is_object()) throw JsonError("version file is not a JSON object");
   if (j.contains("md5") && !j["md5"].is_null()) m.md5 = j["md5"].template get<std::string>();
   if (j.contains("version") && !j["version"].is_null()) m.version = j["version"].template get<std::string>();
   if (j.contains("fileList") && !j["fileList"].is_null())

@@ -25,6 +25,14 @@ class SeedSetting : public engine::Component {
   // The component in the running scene, or a new persistent object
   // "SeedSetting" carrying one.
   static SeedSetting* GetSeedSetting();
+
+  // Base address of the seed CDN; the build setting unless a test or a staging
+  // run points it elsewhere.
+  static std::string CdnBase;
+
+  // The same addresses without a component (defaults of a new one).
+  static std::string MakeUrl();
+  static std::string MakeCachePath(const std::string& cacheDirName = "Seed");
 };
 
 }  // namespace SolitaireSeed

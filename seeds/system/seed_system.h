@@ -9,6 +9,7 @@
 
 #include "engine/core/coroutine.h"
 #include "engine/core/object.h"
+#include "seeds/config/seed_enums.h"
 
 namespace SolitaireSeed {
 
@@ -17,9 +18,6 @@ class Versions;
 class SeedModel;
 class SeedConfigModel;
 class DynamicDifficultyModel;
-enum class ESeedType : int;
-enum class EGameType : int;
-enum class EDraw : int;
 
 class SeedSystem {
  public:
@@ -82,6 +80,9 @@ class SeedSystem {
 
   // Ticks (100 ns units since 0001-01-01) of the current local date and time.
   static int64_t LocalNowTicks();
+
+  // Points the models' services at this facade's flags and functions.
+  static void WireServices();
 
  private:
   static std::string GetSolitaireChaSeed(EDraw draw, int32_t dateId, int32_t rankId);
