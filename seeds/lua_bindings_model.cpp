@@ -1,0 +1,269 @@
+// Script bindings of the deal types, the generator, the seed tables, the
+// difficulty curves and the package utilities.
+#include <lua/lua.h>
+
+#include "seeds/cards/pile_codec.h"
+#include "seeds/config/seed_config_model.h"
+#include "seeds/config/solitaire_const.h"
+#include "seeds/difficulty/dynamic_difficulty.h"
+#include "seeds/lua_bindings.h"
+#include "seeds/random/jit_random.h"
+#include "seeds/random/random_pile.h"
+#include "seeds/util/errors.h"
+#include "seeds/util/file_tool.h"
+#include "seeds/util/gzip.h"
+#include "seeds/util/log.h"
+#include "seeds/util/md5_tool.h"
+#include "seeds/util/time_tool.h"
+#include "seeds/util/xxtea.h"
+
+namespace SolitaireSeed {
+
+namespace {
+
+// Lua strings carry bytes; the package's byte arrays travel as strings.
+std::string Str(const Bytes& b) { return ToText(b); }
+std::optional<std::string> Str(const std::optional<Bytes>& b) {
+  if (!b) return std::nullopt;
+  return ToText(*b);
+}
+
+// A Lua number as the generator's argument: an integral value in 32-bit range is
+// an integer (so LJ_DUALNUM keeps integer results), anything else a double.
+JitArg Arg(double v) {
+  if (v >= -2147483648.0 && v <= 2147483647.0 && static_cast<double>(static_cast<int32_t>(v)) == v)
+    return static_cast<int32_t>(v);
+  return v;
+}
+
+void RegisterCards(lua::State& s) {
+  lua::Enum(s, "SolitaireSeed.ESuit", {{"CLUBS", 0}, {"DIAMONDS", 1}, {"HEARTS", 2}, {"SPADES", 3}});
+  lua::Enum(s, "SolitaireSeed.ERank",
+            {{"EMPTY", 0}, {"ACE", 1}, {"TWO", 2}, {"THREE", 3}, {"FOUR", 4}, {"FIVE", 5}, {"SIX", 6},
+             {"SEVEN", 7}, {"EIGHT", 8}, {"NINE", 9}, {"TEN", 10}, {"JACK", 11}, {"QUEEN", 12}, {"KING", 13}});
+  lua::Class<Card>(s, "SolitaireSeed.Card")
+      .Constructor([](int32_t suit, int32_t rank) { return std::make_shared<Card>(suit, rank); })
+      .Field("Suit", &Card::Suit)
+      .Field("Rank", &Card::Rank);
+  lua::Class<Pile>(s, "SolitaireSeed.Pile")
+      .Constructor<>()
+      .Field("Cards", &Pile::Cards)
+      .Method("Count", [](const Pile& p) { return static_cast<int32_t>(p.Cards.size()); })
+      .Method("Add", [](Pile& p, const Card& c) { p.Cards.push_back(c); })
+      // 1-based, as scripts count
+      .Method("Get", [](const Pile& p, int32_t i) -> Card {
+        if (i < 1 || static_cast<size_t>(i) > p.Cards.size()) throw IndexError("card index out of range");
+        return p.Cards[static_cast<size_t>(i - 1)];
+      });
+  lua::Class<NormalPileData>(s, "SolitaireSeed.NormalPileData")
+      .Constructor<>()
+      .Field("seed", &NormalPileData::seed)
+      .Field("seedId", &NormalPileData::seedId)
+      .Field("seedStrArr", &NormalPileData::seedStrArr);
+  lua::Class<AsciiCard>(s, "SolitaireSeed.AsciiCard")
+      .Constant("ascii", std::string(AsciiCard::ascii))
+      .StaticFunction("GetCard", [](const std::string& letter) { return AsciiCard::GetCard(std::string_view(letter)); })
+      .StaticFunction("ToString", [](const Card& c) { return AsciiCard::ToString(c); });
+  lua::Class<NumberCard>(s, "SolitaireSeed.NumberCard")
+      .StaticFunction("GetCard", [](const std::string& t) { return NumberCard::GetCard(t); })
+      .StaticFunction("ToString", [](const Card& c) { return NumberCard::ToString(c); });
+  lua::Class<NormalCard>(s, "SolitaireSeed.NormalCard")
+      .Constant("rank", std::string(NormalCard::rank))
+      .StaticFunction("GetCard", [](const std::string& t) { return NormalCard::GetCard(t); })
+      .StaticFunction("ToString", [](const Card& c) { return NormalCard::ToString(c); });
+  lua::Class<AsciiPile>(s, "SolitaireSeed.AsciiPile")
+      .StaticFunction("Decode", [](const std::string& t) { return AsciiPile::Decode(t); })
+      .StaticFunction("Encode", [](const Pile& p) { return AsciiPile::Encode(p); });
+  lua::Class<NumberPile>(s, "SolitaireSeed.NumberPile")
+      .StaticFunction("Decode", [](const std::string& t) { return NumberPile::Decode(t); })
+      .StaticFunction("Encode", [](const Pile& p) { return NumberPile::Encode(p); });
+  lua::Class<NormalPile>(s, "SolitaireSeed.NormalPile")
+      .StaticFunction("Decode", [](const std::string& json) { return NormalPile::Decode(std::string_view(json)); })
+      .StaticFunction("Decode", [](const NormalPileData& d) { return NormalPile::Decode(d); })
+      .StaticFunction("Encode", [](const Pile& p, std::optional<std::string> seedId) { return NormalPile::Encode(p, seedId); });
+}
+
+void RegisterRandom(lua::State& s) {
+  lua::Class<RandomState>(s, "SolitaireSeed.RandomState").Constructor<>().Field("valid", &RandomState::valid);
+  lua::Class<JitRandom>(s, "SolitaireSeed.JitRandom")
+      .Constructor<>()
+      .StaticField("LJ_DUALNUM", &JitRandom::LJ_DUALNUM)
+      .Method("randomseed", [](JitRandom& r, double d) { r.randomseed(d); })
+      .Method("random", [](JitRandom& r) { return r.random(); })
+      .Method("random", [](JitRandom& r, double m) { return r.random(std::vector<JitArg>{Arg(m)}); })
+      .Method("random", [](JitRandom& r, double m, double n) { return r.random(std::vector<JitArg>{Arg(m), Arg(n)}); });
+  lua::Class<RandomPile>(s, "SolitaireSeed.RandomPile").StaticFunction("Decode", [](double seed) {
+    return RandomPile::Decode(seed);
+  });
+}
+
+void RegisterConfig(lua::State& s) {
+  lua::Enum(s, "SolitaireSeed.ESeedType",
+            {{"Normal_Draw1", 1}, {"Normal_Draw3", 2}, {"DayChallenge_Draw1", 3}, {"DayChallenge_Draw3", 4},
+             {"ActiveNormal_Draw1", 5}, {"ActiveNormal_Draw3", 6}});
+  lua::Enum(s, "SolitaireSeed.EGameType", {{"Normal", 0}, {"DayChallenge", 1}, {"ActiveNormal", 2}});
+  lua::Enum(s, "SolitaireSeed.EDraw", {{"Draw1", 1}, {"Draw3", 2}});
+  lua::Enum(s, "SolitaireSeed.ESeedDifficulty",
+            {{"Temp", 0}, {"Difficulty1", 1}, {"Difficulty2", 2}, {"Difficulty3", 3}, {"Difficulty4", 4},
+             {"Difficulty5", 5}, {"Difficulty6", 6}, {"Newbie", 1000}});
+  lua::Class<SeedConfigHelper>(s, "SolitaireSeed.SeedConfigHelper")
+      .StaticFunction("GetDraw", [](ESeedType t) { return SeedConfigHelper::GetDraw(t); })
+      .StaticFunction("GetDraw", [](const SeedConfigItem& i) { return SeedConfigHelper::GetDraw(i); })
+      .StaticFunction("GetGameType", [](ESeedType t) { return SeedConfigHelper::GetGameType(t); })
+      .StaticFunction("GetGameType", [](const SeedConfigItem& i) { return SeedConfigHelper::GetGameType(i); })
+      .StaticFunction("GetSeedType", &SeedConfigHelper::GetSeedType);
+  lua::Class<SeedConfigItem>(s, "SolitaireSeed.SeedConfigItem")
+      .Constructor<>()
+      .Field("seed_id", &SeedConfigItem::seed_id)
+      .Field("draw_sort", &SeedConfigItem::draw_sort)
+      .Field("draw_type", &SeedConfigItem::draw_type)
+      .Field("seed_tep", &SeedConfigItem::seed_tep)
+      .Field("date_id", &SeedConfigItem::date_id)
+      .Field("rank_id", &SeedConfigItem::rank_id)
+      .Field("ws_tep", &SeedConfigItem::ws_tep)
+      .Method("GetDraw", &SeedConfigItem::GetDraw)
+      .Method("GetGameType", &SeedConfigItem::GetGameType);
+  lua::Class<SeedProbConstant>(s, "SolitaireSeed.SeedProbConstant")
+      .Constructor<>()
+      .Field("GameCount", &SeedProbConstant::GameCount)
+      .Field("ProbList", &SeedProbConstant::ProbList)
+      .Method("Parse", [](SeedProbConstant& c, const std::string& t) { return c.Parse(t); });
+  lua::Class<SeedConstant>(s, "SolitaireSeed.SeedConstant")
+      .Constructor<>()
+      .Field("IsOpen", &SeedConstant::IsOpen)
+      .Field("SwitchV", &SeedConstant::SwitchV)
+      .Field("SeedProbList", &SeedConstant::SeedProbList)
+      .Method("Parse", [](SeedConstant& c, const std::string& t) { return c.Parse(t); });
+  lua::Class<SeedGroup>(s, "SolitaireSeed.SeedGroup")
+      .Constructor([](ESeedType t) { return std::make_shared<SeedGroup>(t); })
+      .ReadOnlyField("SeedType", &SeedGroup::SeedType)
+      .Field("Items", &SeedGroup::Items)
+      .Method("AddSeedItem", &SeedGroup::AddSeedItem)
+      .StaticFunction("GetDailyChallengeKey", &SeedGroup::GetDailyChallengeKey)
+      .Method("GetDifficultyItems", [](const SeedGroup& g, ESeedDifficulty d) -> std::optional<std::vector<SeedConfigItemPtr>> {
+        const auto* list = g.GetDifficultyItems(d);
+        if (!list) return std::nullopt;
+        return *list;
+      })
+      .Method("GetChallengeSeedItem", &SeedGroup::GetChallengeSeedItem);
+  lua::Class<SeedConfigModel>(s, "SolitaireSeed.SeedConfigModel")
+      .Field("LimitOpenIndex", &SeedConfigModel::LimitOpenIndex)
+      .Field("CurSeedConstant", &SeedConfigModel::CurSeedConstant)
+      .Property("items", [](const SeedConfigModel& m) { return m.items; })
+      .Method("InitModel", &SeedConfigModel::InitModel)
+      .Method("UpdateCurSeedConstant", &SeedConfigModel::UpdateCurSeedConstant)
+      .Method("IsOpen", &SeedConfigModel::IsOpen)
+      .StaticFunction("GetSeedItemKey", &SeedConfigModel::GetSeedItemKey)
+      .Method("GetSeedItem", &SeedConfigModel::GetSeedItem)
+      .Method("GetSeedGroup", &SeedConfigModel::GetSeedGroup)
+      .Method("GetItems", [](const SeedConfigModel& m, EGameType g, EDraw d, ESeedDifficulty f)
+                              -> std::optional<std::vector<SeedConfigItemPtr>> {
+        const auto* list = m.GetItems(g, d, f);
+        if (!list) return std::nullopt;
+        return *list;
+      })
+      .Method("RandomSeedItem", &SeedConfigModel::RandomSeedItem)
+      .Method("IsNewUserLevel", &SeedConfigModel::IsNewUserLevel)
+      .Method("GetNewbieSeed", &SeedConfigModel::GetNewbieSeed)
+      .Method("GetSeedProbConstant", &SeedConfigModel::GetSeedProbConstant)
+      .Method("RandomDifficulty", &SeedConfigModel::RandomDifficulty);
+  lua::Class<SolitaireConst>(s, "SolitaireSeed.SolitaireConst")
+      .Constant("NorDraw1FileName", std::string(SolitaireConst::NorDraw1FileName))
+      .Constant("NorDraw3FileName", std::string(SolitaireConst::NorDraw3FileName))
+      .Constant("ChaDraw1FileName", std::string(SolitaireConst::ChaDraw1FileName))
+      .Constant("ChaDraw3FileName", std::string(SolitaireConst::ChaDraw3FileName));
+}
+
+void RegisterDifficulty(lua::State& s) {
+  lua::Class<DifficultyLineData>(s, "SolitaireSeed.DifficultyLineData")
+      .Constructor<>()
+      .Field("lineFlag", &DifficultyLineData::lineFlag)
+      .Field("isOpen", &DifficultyLineData::isOpen)
+      .Field("difficultyList", &DifficultyLineData::difficultyList)
+      .Method("parse", [](DifficultyLineData& d, const std::string& t) { return d.parse(t); });
+  lua::Class<LevelDifficultyData>(s, "SolitaireSeed.LevelDifficultyData")
+      .Constructor<>()
+      .Field("level", &LevelDifficultyData::level)
+      .Field("startIndex", &LevelDifficultyData::startIndex)
+      .Field("endIndex", &LevelDifficultyData::endIndex)
+      .Method("parse", [](LevelDifficultyData& d, const std::string& t) { return d.parse(t); });
+  lua::Class<LayerLevelData>(s, "SolitaireSeed.LayerLevelData")
+      .Constructor<>()
+      .Field("layer", &LayerLevelData::layer)
+      .Field("levelDifficultyList", &LayerLevelData::levelDifficultyList)
+      .Method("parse", [](LayerLevelData& d, const std::string& t) { d.parse(t); })
+      .Method("GetDynamicIndex", &LayerLevelData::GetDynamicIndex);
+  lua::Class<DynamicDifficultyModel>(s, "SolitaireSeed.DynamicDifficultyModel")
+      .Method("InitModel", &DynamicDifficultyModel::InitModel)
+      .Method("CheckLineIsOpen", &DynamicDifficultyModel::CheckLineIsOpen)
+      .Method("GetDynamicDifficulty", &DynamicDifficultyModel::GetDynamicDifficulty);
+}
+
+void RegisterUtil(lua::State& s) {
+  lua::Enum(s, "SolitaireSeed.LogLevel",
+            {{"None", 0}, {"Exception", 1}, {"Error", 2}, {"Warning", 3}, {"Normal", 4}, {"Max", 5}});
+  lua::Class<Log>(s, "SolitaireSeed.Log")
+      .StaticProperty("Level", &Log::Level, &Log::SetLevel)
+      .StaticFunction("I", [](const std::string& m) { Log::I(m); })
+      .StaticFunction("W", [](const std::string& m) { Log::W(m); })
+      .StaticFunction("E", [](const std::string& m) { Log::E(m); })
+      .StaticFunction("LogInfo", [](const std::string& m) { Log::LogInfo(m); })
+      .StaticFunction("LogWarning", [](const std::string& m) { Log::LogWarning(m); })
+      .StaticFunction("LogError", [](const std::string& m) { Log::LogError(m); })
+      .StaticFunction("LogException", [](const std::string& m) { Log::LogException(std::runtime_error(m)); });
+  // The resource key itself is not handed to scripts: they only need the
+  // envelope operations, which use it inside the host.
+  lua::Class<XXTEA>(s, "SolitaireSeed.XXTEA")
+      .StaticField("RES_PRE", &XXTEA::RES_PRE)
+      .StaticFunction("IsVDXResEncrypt", [](const std::string& t) { return XXTEA::IsVDXResEncrypt(t); })
+      .StaticFunction("VDXResDecrypt", [](const std::string& t) { return XXTEA::VDXResDecrypt(t); })
+      .StaticFunction("VDXResEncrypt", [](const std::string& t) { return XXTEA::VDXResEncrypt(t); })
+      .StaticFunction("Encrypt", [](const std::string& d, const std::string& k) {
+        return Str(XXTEA::Encrypt(std::string_view(d), std::string_view(k)));
+      })
+      .StaticFunction("EncryptToBase64String", [](const std::string& d, const std::string& k) {
+        return XXTEA::EncryptToBase64String(std::string_view(d), std::string_view(k));
+      })
+      .StaticFunction("Decrypt", [](const std::string& d, const std::string& k) {
+        return Str(XXTEA::Decrypt(ToBytes(d), std::string_view(k)));
+      })
+      .StaticFunction("DecryptBase64String", [](const std::string& d, const std::string& k) {
+        return Str(XXTEA::DecryptBase64String(std::string_view(d), std::string_view(k)));
+      })
+      .StaticFunction("DecryptToString", [](const std::string& d, const std::string& k) {
+        return XXTEA::DecryptToString(ToBytes(d), std::string_view(k));
+      })
+      .StaticFunction("DecryptBase64StringToString", [](const std::string& d, const std::string& k) {
+        return XXTEA::DecryptBase64StringToString(std::string_view(d), std::string_view(k));
+      });
+  lua::Class<FileTool>(s, "SolitaireSeed.FileTool")
+      .StaticFunction("SaveFile", [](const std::string& p, const std::string& t) { FileTool::SaveFile(p, t); })
+      .StaticFunction("ReadFile", &FileTool::ReadFile)
+      .StaticFunction("CopyFile", &FileTool::CopyFile)
+      .StaticFunction("DeleteFile", &FileTool::DeleteFile);
+  lua::Class<MD5Tool>(s, "SolitaireSeed.MD5Tool")
+      .StaticFunction("BuildFileMd5", &MD5Tool::BuildFileMd5)
+      .StaticFunction("BuildBytesMd5", [](const std::string& b) { return MD5Tool::BuildBytesMd5(ToBytes(b)); })
+      .StaticFunction("GetStringMd5", [](const std::string& t) { return MD5Tool::GetStringMd5(t); })
+      .StaticFunction("FormatMD5", [](const std::string& b) { return MD5Tool::FormatMD5(ToBytes(b)); });
+  lua::Class<GZip>(s, "SolitaireSeed.GZip")
+      .StaticFunction("Compress", [](const std::string& b) { return Str(GZip::Compress(ToBytes(b))); })
+      .StaticFunction("Decompress", [](const std::string& b) { return Str(GZip::Decompress(ToBytes(b))); })
+      .StaticFunction("CompressString", [](const std::string& t) { return GZip::CompressString(t); })
+      .StaticFunction("DecompressString", [](const std::string& t) { return GZip::DecompressString(t); });
+  lua::Class<TimeTool>(s, "SolitaireSeed.TimeTool")
+      .StaticFunction("GetCurrentLocalTimestamp", &TimeTool::GetCurrentLocalTimestamp)
+      .StaticFunction("IsToday", &TimeTool::IsToday);
+}
+
+}  // namespace
+
+void RegisterSeedsModelLua(lua::State& state) {
+  RegisterCards(state);
+  RegisterRandom(state);
+  RegisterConfig(state);
+  RegisterDifficulty(state);
+  RegisterUtil(state);
+}
+
+}  // namespace SolitaireSeed
