@@ -1,0 +1,373 @@
+// Declarative registration of host classes and enums for scripts.
+//
+//   lua::Class<ResLoader>(L, "VDX.ResLoader")
+//       .Constructor<>()                                  // VDX.ResLoader() / .New()
+//       .Method("LoadSync", &ResLoader::LoadSync)         // loader:LoadSync(name)
+//       .Method("Load", lambdaA).Method("Load", lambdaB)  // overloads: by count, then type
+//       .Property("isDone", &X::getIsDone, &X::setIsDone) // loader.isDone
+//       .Field("mRefCount", &Res::mRefCount)               // read-write data member
+//       .StaticFunction("Allocate", &ResLoader::Allocate) // VDX.ResLoader.Allocate()
+//       .StaticField("willRestart", &ScriptorManager::willRestart)
+//       .StaticProperty("Instance", &ScriptorManager::GetInstance);
+//   lua::Class<Derived, Base>(L, "VDX.Derived")            // Base registered before
+//   lua::Enum(L, "VDX.ResState", {{"Waiting", 0}, {"Loading", 1}, {"Ready", 2}});
+//
+// Instance members are reached with ':' (methods) and '.' (properties, fields);
+// static members, constructors, enums and nested types with '.'. A method may be
+// a member function pointer or any callable whose first parameter is the object
+// (T&, const T&, T*). A bound call that throws raises a Lua error with the
+// exception's message.
+#pragma once
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lua/stack.h"
+
+namespace lua {
+
+namespace detail {
+
+// ---- signatures ------------------------------------------------------------------
+template <class F, class = void>
+struct Callable;
+template <class R, class... A>
+struct Callable<R (*)(A...)> {
+  using Ret = R;
+  using Args = std::tuple<A...>;
+  static constexpr bool kMember = false;
+};
+template <class R, class... A>
+struct Callable<R (*)(A...) noexcept> : Callable<R (*)(A...)> {};
+template <class R, class C, class... A>
+struct Callable<R (C::*)(A...)> {
+  using Ret = R;
+  using Args = std::tuple<A...>;
+  using Class = C;
+  static constexpr bool kMember = true;
+};
+template <class R, class C, class... A>
+struct Callable<R (C::*)(A...) const> : Callable<R (C::*)(A...)> {};
+template <class R, class C, class... A>
+struct Callable<R (C::*)(A...) noexcept> : Callable<R (C::*)(A...)> {};
+template <class R, class C, class... A>
+struct Callable<R (C::*)(A...) const noexcept> : Callable<R (C::*)(A...)> {};
+// Lambdas and function objects: the call operator's signature, as a free function.
+template <class F>
+struct Callable<F, std::void_t<decltype(&F::operator())>> {
+  using Op = Callable<decltype(&F::operator())>;
+  using Ret = typename Op::Ret;
+  using Args = typename Op::Args;
+  static constexpr bool kMember = false;
+};
+
+// ---- the trampoline ------------------------------------------------------------
+using Impl = int (*)(lua_State*);
+// Runs impl; a C++ exception becomes its message on the stack and -1. Lua errors
+// raised inside pass through untouched.
+int RunGuarded(lua_State* L, Impl impl);
+// The lua_CFunction of every bound call: the Lua error is raised here, after the
+// catch block has been left and no C++ object is pending destruction.
+template <Impl F>
+int Guard(lua_State* L) {
+  int n = RunGuarded(L, F);
+  if (n < 0) return lua_error(L);
+  return n;
+}
+
+template <class... A>
+constexpr int RequiredCount() {
+  int n = 0, k = 0;
+  ((++k, n = IsOptional<std::remove_cvref_t<A>>::value ? n : k), ...);
+  return n;
+}
+
+template <class R, class... A, class Fn, size_t... I>
+int InvokeImpl(lua_State* L, int base, Fn&& fn, std::index_sequence<I...>) {
+  (void)base;
+  if constexpr (std::is_void_v<R>) {
+    fn(GetArg<A>(L, base + static_cast<int>(I))...);
+    return 0;
+  } else {
+    return PushResult<R>(L, fn(GetArg<A>(L, base + static_cast<int>(I))...));
+  }
+}
+template <class R, class Tuple>
+struct Invoker;
+template <class R, class... A>
+struct Invoker<R, std::tuple<A...>> {
+  template <class Fn>
+  static int Run(lua_State* L, int base, Fn&& fn) {
+    return InvokeImpl<R, A...>(L, base, std::forward<Fn>(fn), std::index_sequence_for<A...>{});
+  }
+  template <size_t... I>
+  static bool MatchImpl(lua_State* L, int base, std::index_sequence<I...>) {
+    (void)L;
+    (void)base;
+    return (IsArg<A>(L, base + static_cast<int>(I)) && ...);
+  }
+  static bool Match(lua_State* L, int base) { return MatchImpl(L, base, std::index_sequence_for<A...>{}); }
+  static constexpr int kMax = sizeof...(A);
+  static constexpr int kMin = RequiredCount<A...>();
+};
+
+// The callable lives in upvalue 1 of its closure.
+template <class F>
+F& UpvalueCallable(lua_State* L) {
+  return *static_cast<F*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
+
+// T: the class the member belongs to in scripts (self is fetched as T).
+template <class F, class T>
+int CallMember(lua_State* L) {
+  using C = Callable<F>;
+  F& f = UpvalueCallable<F>(L);
+  T& self = Stack<T>::Get(L, 1);
+  return Invoker<typename C::Ret, typename C::Args>::Run(
+      L, 2, [&](auto&&... a) -> decltype(auto) { return (self.*f)(std::forward<decltype(a)>(a)...); });
+}
+template <class F>
+int CallFree(lua_State* L) {
+  using C = Callable<F>;
+  return Invoker<typename C::Ret, typename C::Args>::Run(L, 1, UpvalueCallable<F>(L));
+}
+
+template <class F, class T>
+bool MatchMember(lua_State* L, int) {
+  using C = Callable<F>;
+  return Stack<T>::Is(L, 1) && Invoker<typename C::Ret, typename C::Args>::Match(L, 2);
+}
+template <class F>
+bool MatchFree(lua_State* L, int) {
+  using C = Callable<F>;
+  return Invoker<typename C::Ret, typename C::Args>::Match(L, 1);
+}
+
+// Pushes a copy of f as a full userdata (with a finaliser when it needs one).
+void PushCallableGc(lua_State* L, void* key, lua_CFunction gc);
+template <class F>
+struct CallableGc {
+  static char key;
+  static int Gc(lua_State* L) {
+    static_cast<F*>(lua_touserdata(L, 1))->~F();
+    return 0;
+  }
+};
+template <class F> char CallableGc<F>::key;
+
+template <class F>
+void PushCallableData(lua_State* L, const F& f) {
+  void* mem = lua_newuserdata(L, sizeof(F));
+  new (mem) F(f);
+  if constexpr (!std::is_trivially_destructible_v<F>) PushCallableGc(L, &CallableGc<F>::key, &CallableGc<F>::Gc);
+}
+
+struct Overload {
+  bool (*match)(lua_State*, int);
+  int minArgs;  // counting self for methods
+  int maxArgs;
+};
+
+// Pushes the closure for f; returns how overload dispatch matches it.
+template <class T, class F>
+Overload PushMethod(lua_State* L, const F& f) {
+  using C = Callable<F>;
+  using I = Invoker<typename C::Ret, typename C::Args>;
+  PushCallableData(L, f);
+  if constexpr (C::kMember) {
+    static_assert(std::is_base_of_v<typename C::Class, T>, "member of another class");
+    lua_pushcclosure(L, &Guard<&CallMember<F, T>>, 1);
+    return {&MatchMember<F, T>, I::kMin + 1, I::kMax + 1};
+  } else {
+    lua_pushcclosure(L, &Guard<&CallFree<F>>, 1);
+    return {&MatchFree<F>, I::kMin, I::kMax};
+  }
+}
+template <class F>
+Overload PushStatic(lua_State* L, const F& f) {
+  using C = Callable<F>;
+  static_assert(!C::kMember, "a static function cannot be a member function pointer");
+  using I = Invoker<typename C::Ret, typename C::Args>;
+  PushCallableData(L, f);
+  lua_pushcclosure(L, &Guard<&CallFree<F>>, 1);
+  return {&MatchFree<F>, I::kMin, I::kMax};
+}
+
+// The non-template half of Class<T>: tables and metatables of one class.
+class ClassBuilder {
+ protected:
+  ClassBuilder(lua_State* L, std::string_view name, TypeInfo& info, const TypeInfo* parent);
+  ~ClassBuilder();
+  ClassBuilder(const ClassBuilder&) = delete;
+  ClassBuilder& operator=(const ClassBuilder&) = delete;
+
+  // Each takes the closure on top of the stack (popped).
+  void AddMethod(std::string_view name, Overload o);
+  void AddStatic(std::string_view name, Overload o);
+  void AddConstructor(Overload o);
+  void SetGetter(std::string_view name);
+  void SetSetter(std::string_view name);
+  void SetStaticGetter(std::string_view name);
+  void SetStaticSetter(std::string_view name);
+  void SetConstant(std::string_view name);  // the value on top
+  void SetMeta(std::string_view name);      // a metamethod of instances
+
+  lua_State* L_;
+
+ private:
+  void AddOverload(int targetRef, std::map<std::string, std::vector<Overload>, std::less<>>& sets,
+                   std::string_view name, Overload o, const char* kind);
+  TypeInfo& info_;
+  int metaRef_ = LUA_NOREF;
+  int classRef_ = LUA_NOREF;
+  int methodsRef_ = LUA_NOREF;
+  int gettersRef_ = LUA_NOREF;
+  int settersRef_ = LUA_NOREF;
+  int sgettersRef_ = LUA_NOREF;
+  int ssettersRef_ = LUA_NOREF;
+  int pendingRef_ = LUA_NOREF;  // closures of every overload set built here
+  std::map<std::string, std::vector<Overload>, std::less<>> methodSets_, staticSets_;
+};
+
+template <class T, class Base>
+const TypeInfo* PrepareType() {
+  TypeInfo& info = TypeOf<T>();
+  if constexpr (!std::is_void_v<Base>) {
+    static_assert(std::is_base_of_v<Base, T>, "Base must be a base class of T");
+    info.parent = &TypeOf<Base>();
+    info.toParent = [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); };
+    if constexpr (std::is_polymorphic_v<Base>) {
+      info.fromParent = [](void* p) -> void* { return dynamic_cast<T*>(static_cast<Base*>(p)); };
+    }
+  }
+  if constexpr (std::is_polymorphic_v<T>) RegisterDynamicType(typeid(T), &info);
+  return info.parent;
+}
+
+}  // namespace detail
+
+template <class T, class Base = void>
+class Class : private detail::ClassBuilder {
+ public:
+  Class(lua_State* L, std::string_view name)
+      : ClassBuilder(L, name, detail::TypeOf<T>(), detail::PrepareType<T, Base>()) {}
+
+  // Script construction by make_shared<T>(A...): VDX.X(...) or VDX.X.New(...).
+  // Several Constructor calls form an overload set.
+  template <class... A>
+  Class& Constructor() {
+    auto make = [](A... a) { return std::make_shared<T>(std::forward<A>(a)...); };
+    AddConstructor(detail::PushStatic(L_, make));
+    return *this;
+  }
+  // Construction through a factory (returning T*, std::shared_ptr<T> or T).
+  template <class F>
+  Class& Constructor(F factory) {
+    AddConstructor(detail::PushStatic(L_, factory));
+    return *this;
+  }
+
+  template <class F>
+  Class& Method(std::string_view name, F f) {
+    AddMethod(name, detail::PushMethod<T>(L_, f));
+    return *this;
+  }
+  template <class... F>
+  Class& Overloads(std::string_view name, F... fs) {
+    (Method(name, fs), ...);
+    return *this;
+  }
+
+  template <class G>
+  Class& Property(std::string_view name, G getter) {
+    detail::PushMethod<T>(L_, getter);
+    SetGetter(name);
+    return *this;
+  }
+  template <class G, class S>
+  Class& Property(std::string_view name, G getter, S setter) {
+    Property(name, getter);
+    detail::PushMethod<T>(L_, setter);
+    SetSetter(name);
+    return *this;
+  }
+
+  template <class M, class C>
+  Class& Field(std::string_view name, M C::*member) {
+    static_assert(std::is_base_of_v<C, T>);
+    ReadOnlyField(name, member);
+    if constexpr (!std::is_const_v<M>) {
+      detail::PushMethod<T>(L_, [member](T& self, const M& v) { self.*member = v; });
+      SetSetter(name);
+    }
+    return *this;
+  }
+  template <class M, class C>
+  Class& ReadOnlyField(std::string_view name, M C::*member) {
+    if constexpr (std::is_class_v<M> && !std::is_copy_constructible_v<M>) {
+      detail::PushMethod<T>(L_, [member](T& self) -> M& { return self.*member; });
+    } else {
+      detail::PushMethod<T>(L_, [member](T& self) -> std::remove_const_t<M> { return self.*member; });
+    }
+    SetGetter(name);
+    return *this;
+  }
+
+  template <class F>
+  Class& StaticFunction(std::string_view name, F f) {
+    AddStatic(name, detail::PushStatic(L_, f));
+    return *this;
+  }
+  // A static variable, read-write from scripts.
+  template <class V>
+  Class& StaticField(std::string_view name, V* variable) {
+    StaticReadOnly(name, variable);
+    if constexpr (!std::is_const_v<V>) {
+      detail::PushStatic(L_, [variable](const V& v) { *variable = v; });
+      SetStaticSetter(name);
+    }
+    return *this;
+  }
+  template <class V>
+  Class& StaticReadOnly(std::string_view name, V* variable) {
+    detail::PushStatic(L_, [variable]() -> std::remove_const_t<V> { return *variable; });
+    SetStaticGetter(name);
+    return *this;
+  }
+  template <class G>
+  Class& StaticProperty(std::string_view name, G getter) {
+    detail::PushStatic(L_, getter);
+    SetStaticGetter(name);
+    return *this;
+  }
+  template <class G, class S>
+  Class& StaticProperty(std::string_view name, G getter, S setter) {
+    StaticProperty(name, getter);
+    detail::PushStatic(L_, setter);
+    SetStaticSetter(name);
+    return *this;
+  }
+  // A plain value stored in the class table (fixed numbers, names).
+  template <class V>
+  Class& Constant(std::string_view name, V&& value) {
+    lua::Push(L_, std::forward<V>(value));
+    SetConstant(name);
+    return *this;
+  }
+  // __tostring of instances: f(const T&) -> std::string.
+  template <class F>
+  Class& ToString(F f) {
+    detail::PushMethod<T>(L_, f);
+    SetMeta("__tostring");
+    return *this;
+  }
+};
+
+// A read-only table of integers at a dotted path ("VDX.ResState"); writing to it
+// raises an error. Values are also reachable by name through pairs-free lookup.
+void Enum(lua_State* L, std::string_view name, std::initializer_list<std::pair<const char*, long long>> values);
+
+}  // namespace lua

@@ -1,0 +1,217 @@
+// The binding layer seen from scripts: registration, overloads, properties,
+// static members, enums, identity and ownership.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lua/lua.h"
+
+namespace {
+
+struct Counter {
+  static int alive;
+  static int total;
+  static bool flag;
+  static constexpr int kLimit = 7;
+  int value = 0;
+  std::string label = "c";
+  Counter() { ++alive; }
+  explicit Counter(int v) : value(v) { ++alive; }
+  Counter(const Counter& o) : value(o.value), label(o.label) { ++alive; }
+  ~Counter() { --alive; }
+  int Add(int d) { return value += d; }
+  std::string Describe() const { return label + ":" + std::to_string(value); }
+  int getValue() const { return value; }
+  void setValue(int v) { value = v; }
+  static int Twice(int x) { return 2 * x; }
+};
+int Counter::alive = 0;
+int Counter::total = 0;
+bool Counter::flag = false;
+
+struct Shape {
+  virtual ~Shape() = default;
+  virtual std::string Kind() const { return "shape"; }
+  int id = 1;
+};
+struct Circle : Shape {
+  std::string Kind() const override { return "circle"; }
+  double radius = 2.5;
+};
+
+Circle gCircle;
+Shape* AsShape() { return &gCircle; }
+
+enum class Mode { Waiting = 0, Loading = 1, Ready = 2 };
+
+class BindingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Counter::alive = 0;
+    lua::Class<Counter>(state, "VDX.Counter")
+        .Constructor<>()
+        .Constructor<int>()
+        .Method("Add", &Counter::Add)
+        .Method("Describe", &Counter::Describe)
+        .Method("Pick", [](Counter&, int) { return std::string("int"); })
+        .Method("Pick", [](Counter&, const std::string&) { return std::string("string"); })
+        .Method("Pick", [](Counter&, int, int) { return std::string("two"); })
+        .Method("Pick", [](Counter&, Counter&) { return std::string("counter"); })
+        .Property("value", &Counter::getValue, &Counter::setValue)
+        .Property("doubled", [](const Counter& c) { return c.value * 2; })
+        .Field("label", &Counter::label)
+        .StaticFunction("Twice", &Counter::Twice)
+        .StaticField("total", &Counter::total)
+        .StaticField("flag", &Counter::flag)
+        .StaticReadOnly("kLimit", &Counter::kLimit)
+        .StaticProperty("alive", [] { return Counter::alive; });
+    lua::Class<Shape>(state, "VDX.Shape").Method("Kind", &Shape::Kind).Field("id", &Shape::id);
+    lua::Class<Circle, Shape>(state, "VDX.Shape.Circle").Field("radius", &Circle::radius);
+    lua::Class<Shape>(state, "VDX.Shape").StaticFunction("Get", &AsShape);
+    lua::Enum(state, "VDX.Mode", {{"Waiting", 0}, {"Loading", 1}, {"Ready", 2}});
+  }
+
+  template <class T>
+  T Eval(const std::string& expr) { return state.Eval<T>(expr); }
+  void Run(const std::string& code) { state.DoString(code, "test"); }
+
+  lua::State state;
+};
+
+TEST_F(BindingTest, ConstructorsMethodsAndOverloads) {
+  Run(R"(
+    local c = VDX.Counter(3)
+    assert(c:Add(2) == 5)
+    assert(c:Describe() == "c:5")
+    local d = VDX.Counter.New()
+    assert(d.value == 0)
+    results = { c:Pick(1), c:Pick("x"), c:Pick(1, 2), c:Pick(d) }
+  )");
+  EXPECT_EQ(Eval<std::vector<std::string>>("results"),
+            (std::vector<std::string>{"int", "string", "two", "counter"}));
+  try {
+    Run("VDX.Counter(1):Pick(true)");
+    FAIL() << "no overload should take a boolean";
+  } catch (const lua::LuaError& e) {
+    EXPECT_NE(e.message().find("no overload of 'Pick' takes (VDX.Counter, boolean)"), std::string::npos)
+        << e.message();
+  }
+}
+
+TEST_F(BindingTest, PropertiesAndFields) {
+  Run(R"(
+    local c = VDX.Counter(4)
+    c.value = 9
+    assert(c.value == 9 and c.doubled == 18)
+    c.label = "n"
+    assert(c:Describe() == "n:9")
+    assert(c.missing == nil)
+    local ok, err = pcall(function() c.doubled = 1 end)
+    assert(not ok and err:find("property 'doubled' of VDX.Counter is read%-only"), err)
+    ok, err = pcall(function() c.nothing = 1 end)
+    assert(not ok and err:find("VDX.Counter has no field 'nothing'"), err)
+  )");
+}
+
+TEST_F(BindingTest, StaticMembers) {
+  Counter::total = 5;
+  Run(R"(
+    assert(VDX.Counter.Twice(21) == 42)
+    assert(VDX.Counter.total == 5)
+    VDX.Counter.total = 11
+    VDX.Counter.flag = true
+    assert(VDX.Counter.kLimit == 7)
+    local ok, err = pcall(function() VDX.Counter.kLimit = 1 end)
+    assert(not ok and err:find("read%-only"), err)
+    VDX.Counter.scriptAdded = "mine"
+    assert(VDX.Counter.scriptAdded == "mine")
+  )");
+  EXPECT_EQ(Counter::total, 11);
+  EXPECT_TRUE(Counter::flag);
+}
+
+TEST_F(BindingTest, InheritanceNestedTypesAndDynamicType) {
+  Run(R"(
+    local s = VDX.Shape.Get()
+    -- pushed as Shape*, seen as the most derived bound type
+    assert(s:Kind() == "circle")
+    assert(s.radius == 2.5 and s.id == 1)
+    assert(tostring(s):find("^VDX.Shape.Circle"))
+    assert(VDX.Shape.Circle.Get == VDX.Shape.Get)  -- statics are inherited
+    assert(VDX.Shape.Get() == s)                    -- one identity per object
+  )");
+}
+
+TEST_F(BindingTest, EnumsAreReadOnlyIntegers) {
+  Run(R"(
+    assert(VDX.Mode.Waiting == 0 and VDX.Mode.Loading == 1 and VDX.Mode.Ready == 2)
+    local ok, err = pcall(function() VDX.Mode.Ready = 5 end)
+    assert(not ok and err:find("enums are read%-only"), err)
+    ok = pcall(function() VDX.Mode.Other = 5 end)
+    assert(not ok and VDX.Mode.Ready == 2 and VDX.Mode.Other == nil)
+  )");
+}
+
+TEST_F(BindingTest, ArgumentErrorsNameTheArgument) {
+  struct Case {
+    const char* code;
+    const char* expected;
+  } cases[] = {
+      {"VDX.Counter.Twice('x')", "bad argument #1 to 'Twice' (number expected, got string)"},
+      {"VDX.Counter(1):Add()", "bad argument #1 to 'Add' (number expected, got no value)"},
+      {"local c = VDX.Counter(1); c.Add(5, 1)", "bad argument #1 to 'Add' (VDX.Counter expected, got number)"},
+      {"VDX.Counter(1):Add({})", "bad argument #1 to 'Add' (number expected, got table)"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Run(c.code);
+      ADD_FAILURE() << c.code;
+    } catch (const lua::LuaError& e) {
+      EXPECT_NE(e.message().find(c.expected), std::string::npos) << c.code << " -> " << e.message();
+      EXPECT_EQ(e.message().rfind("[string \"test\"]:1:", 0), 0u) << e.message();
+    }
+  }
+}
+
+TEST_F(BindingTest, ScriptOwnedObjectIsFreedAfterCollectionAndTick) {
+  Run("keep = VDX.Counter(1); local tmp = VDX.Counter(2)");
+  EXPECT_EQ(Counter::alive, 2);
+  Run("collectgarbage(); collectgarbage()");
+  // Collected by Lua, released by the host only at the tick.
+  EXPECT_EQ(Counter::alive, 2);
+  EXPECT_GE(state.PendingReleases(), 1u);
+  state.Tick();
+  EXPECT_EQ(Counter::alive, 1);
+  Run("keep = nil; collectgarbage(); collectgarbage()");
+  state.Tick();
+  EXPECT_EQ(Counter::alive, 0);
+}
+
+TEST_F(BindingTest, SharedObjectsKeepOneIdentityAndShareOwnership) {
+  auto c = std::make_shared<Counter>(5);
+  state.SetGlobal("a", c);
+  state.SetGlobal("b", c);
+  EXPECT_TRUE(Eval<bool>("rawequal(a, b)"));
+  auto back = state.GetGlobal<std::shared_ptr<Counter>>("a");
+  EXPECT_EQ(back.get(), c.get());
+  std::weak_ptr<Counter> weak = c;
+  c.reset();
+  back.reset();
+  EXPECT_FALSE(weak.expired());  // Lua still holds it
+  Run("a = nil; b = nil; collectgarbage(); collectgarbage()");
+  state.Tick();
+  EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(BindingTest, BorrowedPointersAreNotOwnedByLua) {
+  Counter host(3);
+  state.SetGlobal("h", &host);
+  Run("h:Add(1); h = nil; collectgarbage(); collectgarbage()");
+  state.Tick();
+  EXPECT_EQ(host.value, 4);
+  EXPECT_EQ(Counter::alive, 1);
+}
+
+}  // namespace
