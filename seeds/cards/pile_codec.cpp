@@ -123,7 +123,11 @@ void from_json(const nlohmann::ordered_json& j, NormalPileData& data) {
     if (seed->is_number_integer()) {
       data.seed = seed->get<std::int64_t>();
     } else if (seed->is_string()) {
-      data.seed = ParseInt64(seed->get<std::string>());
+      try {
+        data.seed = ParseInt64(seed->get<std::string>());
+      } catch (const SeedError& e) {
+        throw JsonError(std::string("NormalPileData: seed: ") + e.what());
+      }
     } else {
       throw JsonError("NormalPileData: seed must be an integer, got " + TypeName(*seed));
     }
