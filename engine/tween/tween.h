@@ -116,6 +116,9 @@ class Tween : public std::enable_shared_from_this<Tween> {
   virtual void Apply(float loopTime, int loopIndex, bool fireCallbacks) = 0;
   // False when the target is gone: the tween is killed.
   virtual bool TargetAlive() const { return true; }
+  virtual void OnRestart() {}
+  void ApplyLoop(float loopTime, int loopIndex, bool fireCallbacks);
+  void EnsureStarted();
   float EasedFactor(float loopTime) const;
   void Fire(const TweenCallback& cb, const char* what);
 
@@ -221,6 +224,8 @@ class Sequence : public Tween {
  protected:
   void Startup() override;
   void Apply(float loopTime, int loopIndex, bool fireCallbacks) override;
+  bool TargetAlive() const override;
+  void OnRestart() override;
 
  private:
   struct Item {
@@ -231,11 +236,11 @@ class Sequence : public Tween {
   };
   void Add(float at, TweenPtr t);
   SequencePtr self();
+  friend class Tween;
   std::vector<Item> items_;
   float lastAppendStart_ = 0;
-  float lastLoopTime_ = 0;
+  float lastLoopTime_ = -1;
   int lastLoopIndex_ = 0;
-  bool lockedForward_ = true;
 };
 
 using LogFilter = std::function<bool(LogType type, const std::string& message)>;
@@ -261,6 +266,7 @@ class Twirl {
   // Kills the tweens of a target (or with an id).
   static int Kill(const void* target, bool complete = false);
   static int Kill(const std::string& id, bool complete = false);
+  static int Kill(const char* id, bool complete = false) { return Kill(std::string(id), complete); }
   static int CompleteAll();
   static int PauseAll();
   static int PlayAll();

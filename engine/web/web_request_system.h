@@ -5,10 +5,9 @@
 #include <string>
 
 #include "engine/core/player.h"
+#include "engine/web/web_request.h"
 
 namespace engine {
-
-class WebRequest;
 
 class WebRequestSystem : public EngineSystem {
  public:
@@ -35,6 +34,8 @@ class WebRequestSystem : public EngineSystem {
 
   // ---- internal ----
   void Start(const std::shared_ptr<WebRequest>& request);
+  // Takes a transfer out of the multi handle without finishing its request.
+  void Remove(const std::shared_ptr<WebRequest::Transfer>& transfer);
   struct Impl;
 
  private:
