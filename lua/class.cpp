@@ -7,33 +7,47 @@
 
 namespace lua::detail {
 
-int RunGuarded(lua_State* L, Impl impl) {
-  std::string msg;
-  int arg = 0;
+void CaptureException(lua_State* L, const std::exception& e) {
+  Core* core = CoreOf(L);
+  if (!core) return;
   try {
-    return impl(L);
-  } catch (const ArgError& e) {
-    msg = e.what();
-    arg = e.arg();
-  } catch (const std::exception& e) {
-    msg = e.what();
+    core->errorMessage = e.what();
+    auto* arg = dynamic_cast<const ArgError*>(&e);
+    core->errorArg = arg ? arg->arg() : 0;
+  } catch (const std::bad_alloc&) {
+    core->errorMessage.clear();
+    core->errorArg = 0;
   }
-  // Outside the catch block: build the message the way Lua's own library does.
+}
+
+void PushCapturedException(lua_State* L) {
+  Core* core = CoreOf(L);
+  luaL_where(L, 1);
+  if (!core) {
+    lua_pushliteral(L, "host exception");
+    lua_concat(L, 2);
+    return;
+  }
+  int arg = core->errorArg;
   if (arg > 0) {
     lua_Debug ar;
-    std::string fname = "?";
+    const char* fname = "?";
     if (lua_getstack(L, 0, &ar)) {
       lua_getinfo(L, "n", &ar);
       if (ar.name) fname = ar.name;
       if (ar.namewhat && std::strcmp(ar.namewhat, "method") == 0) --arg;
     }
-    if (arg == 0) msg = "calling '" + fname + "' on bad self (" + msg + ")";
-    else msg = "bad argument #" + std::to_string(arg) + " to '" + fname + "' (" + msg + ")";
+    if (arg == 0) lua_pushfstring(L, "calling '%s' on bad self (", fname);
+    else lua_pushfstring(L, "bad argument #%d to '%s' (", arg, fname);
   }
-  luaL_where(L, 1);
-  lua_pushlstring(L, msg.data(), msg.size());
-  lua_concat(L, 2);
-  return -1;
+  lua_pushlstring(L, core->errorMessage.data(), core->errorMessage.size());
+  core->errorMessage.clear();
+  if (arg > 0) {
+    lua_pushliteral(L, ")");
+    lua_concat(L, 4);
+  } else {
+    lua_concat(L, 2);
+  }
 }
 
 namespace {

@@ -66,15 +66,27 @@ struct Callable<F, std::void_t<decltype(&F::operator())>> {
 
 // ---- the trampoline ------------------------------------------------------------
 using Impl = int (*)(lua_State*);
-// Runs impl; a C++ exception becomes its message on the stack and -1. Lua errors
-// raised inside pass through untouched.
-int RunGuarded(lua_State* L, Impl impl);
-// The lua_CFunction of every bound call: the Lua error is raised here, after the
-// catch block has been left and no C++ object is pending destruction.
+// Keeps the message of a caught exception in the state's scratch slot, so that
+// nothing with a destructor is alive when the Lua error is raised.
+void CaptureException(lua_State* L, const std::exception& e);
+// Pushes the captured message, formatted the way Lua's own library does.
+void PushCapturedException(lua_State* L);
+// The lua_CFunction of every bound call: exceptions are caught here, the catch
+// block is left, and only then is the Lua error raised. Lua errors raised inside
+// pass through untouched.
 template <Impl F>
 int Guard(lua_State* L) {
-  int n = RunGuarded(L, F);
-  if (n < 0) return lua_error(L);
+  int n;
+  try {
+    n = F(L);
+  } catch (const std::exception& e) {
+    CaptureException(L, e);
+    n = -1;
+  }
+  if (n < 0) {
+    PushCapturedException(L);
+    return lua_error(L);
+  }
   return n;
 }
 

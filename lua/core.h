@@ -1,6 +1,7 @@
 // Per-state bookkeeping behind State (internal to the runtime).
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "lua/state.h"
@@ -14,6 +15,8 @@ struct Core {
   std::vector<int> pendingUnref;                  // handles the host dropped
   std::vector<std::shared_ptr<void>> pendingRelease;  // objects Lua collected
   std::vector<State::Loader> loaders;
+  std::string errorMessage;  // the exception being turned into a Lua error
+  int errorArg = 0;
 };
 
 Core* CoreOf(lua_State* L);

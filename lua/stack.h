@@ -53,8 +53,9 @@ template <class T>
 struct Stack<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
   static T Get(lua_State* L, int i) {
-    if (!lua_isnumber(L, i)) detail::ThrowType(L, i, "number");
-    return static_cast<T>(lua_tonumber(L, i));
+    lua_Number n = lua_tonumber(L, i);
+    if (n == 0 && !lua_isnumber(L, i)) detail::ThrowType(L, i, "number");
+    return static_cast<T>(n);
   }
   static bool Is(lua_State* L, int i) {
     if (lua_type(L, i) != LUA_TNUMBER) return false;
@@ -67,8 +68,9 @@ template <class T>
 struct Stack<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
   static T Get(lua_State* L, int i) {
-    if (!lua_isnumber(L, i)) detail::ThrowType(L, i, "number");
-    return static_cast<T>(lua_tonumber(L, i));
+    lua_Number n = lua_tonumber(L, i);
+    if (n == 0 && !lua_isnumber(L, i)) detail::ThrowType(L, i, "number");
+    return static_cast<T>(n);
   }
   static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; }
 };

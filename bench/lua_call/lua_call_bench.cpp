@@ -1,0 +1,64 @@
+// A script calling a bound static method against the same call of a bare
+// lua_CFunction, side by side in one run. Each iteration runs a Lua loop of
+// kCalls calls so the host->Lua entry cost does not dominate.
+#include <benchmark/benchmark.h>
+
+#include "lua/lua.h"
+
+namespace {
+
+constexpr int kCalls = 1000;
+
+struct MathTool {
+  static double Add(double a, double b) { return a + b; }
+};
+
+int BareAdd(lua_State* L) {
+  double a = luaL_checknumber(L, 1);
+  double b = luaL_checknumber(L, 2);
+  lua_pushnumber(L, a + b);
+  return 1;
+}
+
+struct Fixture {
+  lua::State state{false};
+  lua::Function bound, bare;
+  Fixture() {
+    lua::Class<MathTool>(state, "VDX.MathTool").StaticFunction("Add", &MathTool::Add);
+    // The bare function sits at the same depth of tables as the bound one.
+    lua_getglobal(state, "VDX");
+    lua_newtable(state);
+    lua_pushcfunction(state, &BareAdd);
+    lua_setfield(state, -2, "Add");
+    lua_setfield(state, -2, "Bare");
+    lua_pop(state, 1);
+    state.DoString(R"(
+      function viaBinding(n) local s = 0 for i = 1, n do s = VDX.MathTool.Add(s, i) end return s end
+      function viaBare(n) local s = 0 for i = 1, n do s = VDX.Bare.Add(s, i) end return s end
+    )", "bench");
+    bound = state.GetGlobal<lua::Function>("viaBinding");
+    bare = state.GetGlobal<lua::Function>("viaBare");
+  }
+};
+
+Fixture& F() {
+  static Fixture f;
+  return f;
+}
+
+void BM_BoundStaticMethod(benchmark::State& st) {
+  auto& f = F();
+  for (auto _ : st) benchmark::DoNotOptimize(f.bound.Call<double>(kCalls));
+  st.SetItemsProcessed(st.iterations() * kCalls);
+}
+void BM_BareCFunction(benchmark::State& st) {
+  auto& f = F();
+  for (auto _ : st) benchmark::DoNotOptimize(f.bare.Call<double>(kCalls));
+  st.SetItemsProcessed(st.iterations() * kCalls);
+}
+BENCHMARK(BM_BareCFunction);
+BENCHMARK(BM_BoundStaticMethod);
+
+}  // namespace
+
+BENCHMARK_MAIN();
