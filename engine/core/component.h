@@ -79,6 +79,10 @@ class Component : public Object {
 
   // ---- internal, used by GameObject and the frame loop ----
   void AttachTo(GameObject* go) { gameObject_ = go; }
+  // Delivers Awake (once) and OnEnable when the component is enabled and its
+  // object active in the hierarchy; OnDisable when it stops being so.
+  void EnterActiveInternal();
+  void LeaveActiveInternal();
   bool awoken_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet

@@ -32,6 +32,11 @@ struct WaitCondition {
   std::function<bool()> predicate;                   // kUntil
   AsyncOperationPtr operation;                       // kAsync
   std::shared_ptr<CoroutineState> child;             // kChild
+  static WaitCondition Of(Kind k) {
+    WaitCondition c;
+    c.kind = k;
+    return c;
+  }
 };
 
 class Task {
@@ -96,18 +101,18 @@ double RealtimeNow();
 }  // namespace detail
 
 struct NextFrame {
-  detail::WaitAwaiter operator co_await() const { return {WaitCondition{WaitCondition::kNextFrame}}; }
+  detail::WaitAwaiter operator co_await() const { return {WaitCondition::Of(WaitCondition::kNextFrame)}; }
 };
 struct WaitForEndOfFrame {
-  detail::WaitAwaiter operator co_await() const { return {WaitCondition{WaitCondition::kEndOfFrame}}; }
+  detail::WaitAwaiter operator co_await() const { return {WaitCondition::Of(WaitCondition::kEndOfFrame)}; }
 };
 struct WaitForFixedUpdate {
-  detail::WaitAwaiter operator co_await() const { return {WaitCondition{WaitCondition::kFixedUpdate}}; }
+  detail::WaitAwaiter operator co_await() const { return {WaitCondition::Of(WaitCondition::kFixedUpdate)}; }
 };
 struct WaitForSeconds {
   float seconds;
   detail::WaitAwaiter operator co_await() const {
-    WaitCondition c{WaitCondition::kScaledSeconds};
+    WaitCondition c = WaitCondition::Of(WaitCondition::kScaledSeconds);
     c.until = detail::ScaledTimeNow() + seconds;
     return {std::move(c)};
   }
@@ -115,7 +120,7 @@ struct WaitForSeconds {
 struct WaitForSecondsRealtime {
   float seconds;
   detail::WaitAwaiter operator co_await() const {
-    WaitCondition c{WaitCondition::kRealtimeSeconds};
+    WaitCondition c = WaitCondition::Of(WaitCondition::kRealtimeSeconds);
     c.until = detail::RealtimeNow() + seconds;
     return {std::move(c)};
   }
@@ -123,7 +128,7 @@ struct WaitForSecondsRealtime {
 struct WaitUntil {
   std::function<bool()> predicate;
   detail::WaitAwaiter operator co_await() const {
-    WaitCondition c{WaitCondition::kUntil};
+    WaitCondition c = WaitCondition::Of(WaitCondition::kUntil);
     c.predicate = predicate;
     return {std::move(c)};
   }
@@ -131,7 +136,7 @@ struct WaitUntil {
 struct WaitWhile {
   std::function<bool()> predicate;
   detail::WaitAwaiter operator co_await() const {
-    WaitCondition c{WaitCondition::kUntil};
+    WaitCondition c = WaitCondition::Of(WaitCondition::kUntil);
     auto p = predicate;
     c.predicate = [p] { return !p(); };
     return {std::move(c)};
@@ -140,7 +145,7 @@ struct WaitWhile {
 struct WaitUntilDone {
   AsyncOperationPtr operation;
   detail::WaitAwaiter operator co_await() const {
-    WaitCondition c{WaitCondition::kAsync};
+    WaitCondition c = WaitCondition::Of(WaitCondition::kAsync);
     c.operation = operation;
     return {std::move(c)};
   }
@@ -150,7 +155,7 @@ struct Task::ChildAwaiter {
   Task::Handle child;
   bool await_ready() const noexcept { return !child; }
   void await_suspend(Task::Handle parent) {
-    WaitCondition c{WaitCondition::kChild};
+    WaitCondition c = WaitCondition::Of(WaitCondition::kChild);
     c.child = detail::StartChild(parent, child);
     parent.promise().wait = std::move(c);
   }

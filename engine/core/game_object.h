@@ -54,14 +54,22 @@ class GameObject : public Object {
   void RemoveComponentInternal(Component* c);
   void PropagateActive(bool wasActiveInHierarchy);
   bool liveInWorld_ = false;  // lifecycle calls are delivered only once in a world
+  // Puts a built tree into the world: registers its components with the frame loop
+  // and delivers Awake/OnEnable to those of active objects.
+  void GoLiveInternal();
 
  protected:
   void OnDestroyNow() override;
 
  private:
+  // Out of line so that these templates do not need Transform's definition
+  // (transform.h and this header include each other).
+  int ChildCountInternal() const;
+  GameObject* ChildInternal(int index) const;
   template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
   Transform* transform_ = nullptr;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;  // cached: read every frame for every component
   Scene* scene_ = nullptr;
   std::vector<std::shared_ptr<Component>> components_;
 };
@@ -102,8 +110,8 @@ template <class T> void GameObject::CollectInChildren(std::vector<T*>& out, bool
       if (firstOnly) return;
     }
   }
-  for (int i = 0; i < transform_->childCount(); ++i) {
-    transform_->GetChild(i)->gameObject()->CollectInChildren(out, includeInactive, firstOnly);
+  for (int i = 0, n = ChildCountInternal(); i < n; ++i) {
+    ChildInternal(i)->CollectInChildren(out, includeInactive, firstOnly);
     if (firstOnly && !out.empty()) return;
   }
 }

@@ -29,6 +29,8 @@ class Object : public std::enable_shared_from_this<Object> {
   bool IsDestroyed() const { return destroyed_; }
   // True while a deferred Destroy waits for the end of the frame.
   bool IsPendingDestroy() const { return pendingDestroy_; }
+  // True while DestroyNow runs its callbacks (OnDisable/OnDestroy still see a live object).
+  bool IsDestroying() const { return destroying_; }
 
   // Deferred destruction: takes effect at the end of the current frame
   // (or after `delay` seconds of scaled time).
@@ -54,6 +56,7 @@ class Object : public std::enable_shared_from_this<Object> {
   std::string name_;
   bool destroyed_ = false;
   bool pendingDestroy_ = false;
+  bool destroying_ = false;
 };
 
 // True when `o` is null or destroyed: the null test for engine objects.

@@ -70,6 +70,7 @@ class Transform : public Component {
 
  protected:
   virtual void OnParentChanged() {}
+  void OnDestroyNow() override;
   void Changed();
 
  private:
