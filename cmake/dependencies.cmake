@@ -19,6 +19,8 @@ endif()
 if(VDX_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
-# cpp-httplib is header-only here; the test binaries use it for loopback servers.
+# cpp-httplib: the test binaries use it for loopback servers. Debian ships it as a
+# compiled library whose flags (OpenSSL support) must match the header's use.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(httplib_headers INTERFACE)
-target_link_libraries(httplib_headers INTERFACE Threads::Threads)
+target_link_libraries(httplib_headers INTERFACE PkgConfig::HTTPLIB Threads::Threads)
