@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+#include "seeds/cards/pile_codec.h"
+#include "seeds/util/errors.h"
+#include "seeds/util/file_tool.h"
+#include "seeds/util/serialize_tool.h"
+#include "seeds/util/text.h"
+#include "seeds/util/time_tool.h"
+
+using namespace SolitaireSeed;
+namespace fs = std::filesystem;
+
+namespace {
+class SeedFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("seeds_files_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string At(const std::string& rel) const { return (dir / rel).string(); }
+  fs::path dir;
+};
+}  // namespace
+
+TEST_F(SeedFilesTest, SaveReadCopyDelete) {
+  EXPECT_EQ(FileTool::ReadFile(At("nothing.txt")), "");
+  FileTool::SaveFile(At("a/b/c.txt"), "first, longer text");
+  FileTool::SaveFile(At("a/b/c.txt"), "second");  // replaced, not appended or overlaid
+  EXPECT_EQ(FileTool::ReadFile(At("a/b/c.txt")), "second");
+  FileTool::SaveFile(At("other.txt"), "old");
+  FileTool::CopyFile(At("a/b/c.txt"), At("other.txt"));
+  FileTool::CopyFile(At("a/b/c.txt"), At("new/dir/copy.txt"));
+  EXPECT_EQ(FileTool::ReadFile(At("other.txt")), "second");
+  EXPECT_EQ(FileTool::ReadFile(At("new/dir/copy.txt")), "second");
+  FileTool::DeleteFile(At("other.txt"));
+  FileTool::DeleteFile(At("other.txt"));  // already gone: no error
+  EXPECT_FALSE(fs::exists(At("other.txt")));
+}
+
+TEST_F(SeedFilesTest, JsonFilesArePlainCompactJson) {
+  NormalPileData data;
+  data.seed = 5;
+  data.seedId = "-5";
+  data.seedStrArr = std::vector<std::string>{"01", "3K"};
+  std::string written = SerializeTool::SaveJson(data, At("d/pile.json"));
+  EXPECT_EQ(written, R"({"seed":5,"seedId":"-5","seedStrArr":["01","3K"]})");
+  EXPECT_EQ(FileTool::ReadFile(At("d/pile.json")), written);
+  auto back = SerializeTool::LoadJson<NormalPileData>(At("d/pile.json"));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->seedId, "-5");
+  EXPECT_EQ(back->seedStrArr->size(), 2u);
+  EXPECT_FALSE(SerializeTool::LoadJson<NormalPileData>(At("missing.json")).has_value());
+  EXPECT_EQ(SerializeTool::ToJson(data, Formatting::Indented).find("\n  \"seed\": 5"), 1u);
+  FileTool::SaveFile(At("broken.json"), "{nope");
+  EXPECT_THROW(SerializeTool::LoadJson<NormalPileData>(At("broken.json")), JsonError);
+}
+
+TEST(SeedTimeTest, TimestampsAndToday) {
+  std::int64_t now = TimeTool::GetCurrentLocalTimestamp();
+  EXPECT_LE(std::abs(now - static_cast<std::int64_t>(std::time(nullptr))), 2);
+  EXPECT_TRUE(TimeTool::IsToday(now));
+  EXPECT_FALSE(TimeTool::IsToday(now - 2 * 86400));
+  EXPECT_FALSE(TimeTool::IsToday(now + 2 * 86400));
+}
+
+TEST(SeedTextTest, IntegersAndFloatsIgnoreTheLocale) {
+  struct IntCase {
+    const char* text;
+    std::int32_t value;
+  } ints[] = {{"0", 0}, {"42", 42}, {" -7 ", -7}, {"+3", 3}, {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}};
+  for (const IntCase& c : ints) EXPECT_EQ(ParseInt32(c.text), c.value) << c.text;
+  for (const char* bad : {"", "-", "1.5", "0x10", "12a", "1 2"}) EXPECT_THROW(ParseInt32(bad), FormatError) << bad;
+  EXPECT_THROW(ParseInt32("2147483648"), OverflowError);
+  EXPECT_THROW(ParseInt64("9223372036854775808"), OverflowError);
+
+  struct FloatCase {
+    const char* text;
+    bool ok;
+    float value;
+  } floats[] = {{"0.3", true, 0.3f}, {"1", true, 1.0f},   {" 2.5 ", true, 2.5f}, {"-0.25", true, -0.25f},
+                {"1e2", true, 100.0f}, {"+.5", true, 0.5f}, {"0,3", false, 0},    {"abc", false, 0},
+                {"", false, 0},        {"1.2.3", false, 0}};
+  for (const FloatCase& c : floats) {
+    float v = -99.0f;
+    EXPECT_EQ(TryParseFloat(c.text, v), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+  }
+  EXPECT_EQ(Split("a||b", '|').size(), 3u);
+  EXPECT_EQ(Split("", '|').size(), 1u);
+}
