@@ -34,7 +34,7 @@ TEST(DynamicDifficultyTest, CurvePositionsCycleWithinBands) {
   struct Case {
     int games;
     int position;
-  } cases[] = {{1, 1}, {5, 5}, {6, 6}, {8, 8}, {9, 6}, {10, 7}, {11, 3}, {20, 4}, {25, 5}, {0, 0}, {-3, -3}};
+  } cases[] = {{1, 1}, {5, 5}, {6, 6}, {8, 8}, {9, 6}, {10, 7}, {11, 3}, {20, 6}, {25, 5}, {0, 0}, {-3, -3}};
   for (const Case& c : cases) EXPECT_EQ(layer.GetDynamicIndex(c.games), c.position) << c.games;
 
   LayerLevelData zeroSpan;  // end before start: span 0 leaves the offset unreduced

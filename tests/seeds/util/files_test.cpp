@@ -92,7 +92,9 @@ TEST(SeedTextTest, IntegersAndFloatsIgnoreTheLocale) {
   for (const FloatCase& c : floats) {
     float v = -99.0f;
     EXPECT_EQ(TryParseFloat(c.text, v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
   EXPECT_EQ(Split("a||b", '|').size(), 3u);
   EXPECT_EQ(Split("", '|').size(), 1u);

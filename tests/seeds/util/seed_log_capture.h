@@ -14,14 +14,18 @@ struct LogLine {
 
 class LogCapture {
  public:
-  LogCapture() {
+  LogCapture() : stderrWas_(engine::Debug::StderrEnabled()) {
     engine::Debug::SetMainThread();
+    engine::Debug::SetStderrEnabled(false);
     token_ = engine::Debug::AddLogHandler(
         [this](const std::string& condition, const std::string&, engine::LogType type) {
           lines.push_back({type, condition});
         });
   }
-  ~LogCapture() { engine::Debug::RemoveLogHandler(token_); }
+  ~LogCapture() {
+    engine::Debug::RemoveLogHandler(token_);
+    engine::Debug::SetStderrEnabled(stderrWas_);
+  }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
@@ -40,6 +44,7 @@ class LogCapture {
   std::vector<LogLine> lines;
 
  private:
+  bool stderrWas_;
   int token_ = 0;
 };
 
