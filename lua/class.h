@@ -177,6 +177,8 @@ void PushCallableData(lua_State* L, const F& f) {
   if constexpr (!std::is_trivially_destructible_v<F>) PushCallableGc(L, &CallableGc<F>::key, &CallableGc<F>::Gc);
 }
 
+inline bool MatchAny(lua_State*, int) { return true; }
+
 struct Overload {
   bool (*match)(lua_State*, int);
   int minArgs;  // counting self for methods
@@ -331,6 +333,20 @@ class Class : private detail::ClassBuilder {
   template <class F>
   Class& StaticFunction(std::string_view name, F f) {
     AddStatic(name, detail::PushStatic(L_, f));
+    return *this;
+  }
+  // A hand-written lua_CFunction (variadic calls and the like); it runs behind
+  // the same trampoline, so it may throw.
+  template <lua_CFunction F>
+  Class& RawStaticFunction(std::string_view name) {
+    lua_pushcfunction(L_, &detail::Guard<F>);
+    AddStatic(name, {&detail::MatchAny, 0, 255});
+    return *this;
+  }
+  template <lua_CFunction F>
+  Class& RawMethod(std::string_view name) {
+    lua_pushcfunction(L_, &detail::Guard<F>);
+    AddMethod(name, {&detail::MatchAny, 1, 255});
     return *this;
   }
   // A static variable, read-write from scripts.

@@ -11,7 +11,9 @@
 //   std::function<R(A...)>, Function   script functions as callbacks
 //   Table, Ref                         any table / any value held by the host
 #pragma once
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <string>
@@ -221,6 +223,32 @@ struct Stack<std::vector<T>> {
   static bool Is(lua_State* L, int i) { return lua_istable(L, i); }
 };
 
+// Byte arrays travel as Lua strings (binary-safe); a table of numbers 0..255 is
+// accepted too.
+template <>
+struct Stack<std::vector<std::uint8_t>> {
+  static void Push(lua_State* L, const std::vector<std::uint8_t>& v) {
+    lua_pushlstring(L, reinterpret_cast<const char*>(v.data()), v.size());
+  }
+  static std::vector<std::uint8_t> Get(lua_State* L, int i) {
+    if (lua_type(L, i) == LUA_TSTRING) {
+      size_t n = 0;
+      const char* s = lua_tolstring(L, i, &n);
+      return std::vector<std::uint8_t>(s, s + n);
+    }
+    if (!lua_istable(L, i)) detail::ThrowType(L, i, "string");
+    int n = static_cast<int>(lua_objlen(L, i));
+    std::vector<std::uint8_t> out(n);
+    for (int k = 1; k <= n; ++k) {
+      lua_rawgeti(L, i, k);
+      out[k - 1] = static_cast<std::uint8_t>(lua_tonumber(L, -1));
+      lua_pop(L, 1);
+    }
+    return out;
+  }
+  static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TSTRING || lua_istable(L, i); }
+};
+
 // Multiple results: a tuple or pair pushes each element.
 template <class... T>
 struct Stack<std::tuple<T...>> {
@@ -305,6 +333,14 @@ struct Stack<std::shared_ptr<T>> {
     if (lua_isnil(L, i)) return true;
     if (lua_istable(L, i)) return static_cast<bool>(detail::InterfaceFactory<std::remove_cv_t<T>>());
     return detail::IsObject(L, i, detail::TypeOf<T>());
+  }
+};
+
+// A host result handed over to Lua entirely: Lua becomes its only owner.
+template <class T, class D>
+struct Stack<std::unique_ptr<T, D>> {
+  static void Push(lua_State* L, std::unique_ptr<T, D>&& p) {
+    Stack<std::shared_ptr<T>>::Push(L, std::shared_ptr<T>(std::move(p)));
   }
 };
 
