@@ -1,0 +1,143 @@
+// The foundation classes as scripts see them under VDX.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "lua/lua.h"
+
+namespace VDX {
+void RegisterFoundationLua(lua::State& state);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FoundationBindings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VDX::RegisterFoundationLua(state);
+    dir = fs::temp_directory_path() / ("vdx_lua_foundation_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    state.SetGlobal("TMP", dir.string());
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void Run(const char* code) { state.DoString(code, "test"); }
+  lua::State state{false};
+  fs::path dir;
+};
+
+TEST_F(FoundationBindings, LogLevelsAndFormatting) {
+  std::vector<std::pair<std::string, engine::LogType>> lines;
+  engine::Debug::SetStderrEnabled(false);
+  int token = engine::Debug::AddLogHandler(
+      [&](const std::string& text, const std::string&, engine::LogType type) { lines.emplace_back(text, type); });
+  Run(R"(
+    assert(VDX.Log.Level == VDX.LogLevel.Normal)
+    VDX.Log.I("plain {0}")
+    VDX.Log.I("card {0} of {1}", 7, "hearts")
+    VDX.Log.W("warned")
+    VDX.Log.Level = VDX.LogLevel.Error
+    VDX.Log.I("hidden")
+    VDX.Log.E("shown {0}", {"x"})
+    VDX.Log.Level = VDX.LogLevel.Normal
+  )");
+  engine::Debug::RemoveLogHandler(token);
+  engine::Debug::SetStderrEnabled(true);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].first, "plain {0}");
+  EXPECT_EQ(lines[1].first, "card 7 of hearts");
+  EXPECT_EQ(lines[2].second, engine::LogType::Warning);
+  EXPECT_EQ(lines[3].first, "shown x");
+  EXPECT_EQ(lines[3].second, engine::LogType::Error);
+}
+
+TEST_F(FoundationBindings, CodecsRoundTripThroughScripts) {
+  Run(R"(
+    local key = "0123456789abcdef"
+    local c = VDX.XXTEA.Encrypt("hello", key)
+    assert(#c == 12, #c)
+    assert(VDX.XXTEA.Decrypt(c, key) == "hello")
+    assert(VDX.XXTEA.Encrypt("hello", "abc") == VDX.XXTEA.Encrypt("hello", "abc" .. string.rep("\0", 13)))
+    local b64 = VDX.XXTEA.LuaEncryptString("text", "k")
+    assert(VDX.XXTEA.LuaDecryptString(b64, "k") == "text")
+    local env = VDX.XXTEA.VDXResEncrypt("return 42")
+    assert(env:sub(1, 5) == VDX.XXTEA.RES_PRE and VDX.XXTEA.IsVDXResEncrypt(env))
+    assert(VDX.XXTEA.VDXResDecrypt(env) == "return 42")
+    -- the key and the round constant stay inside the host
+    assert(VDX.XXTEA.GetResKey == nil and VDX.XXTEA.delta == nil)
+
+    assert(VDX.GZip.CompressString("") == "")
+    assert(VDX.GZip.DecompressString(VDX.GZip.CompressString("a\0b")) == "a\0b")
+    local z = VDX.GZip.Compress("bytes\255")
+    assert(z:byte(1) == 0x1f and z:byte(2) == 0x8b)
+    assert(VDX.GZip.Decompress(z) == "bytes\255")
+
+    assert(VDX.MD5.GetStringMd5("") == "d41d8cd98f00b204e9800998ecf8427e")
+    assert(VDX.MD5.GetStringMd5(nil) == nil)
+    assert(VDX.MD5.BuildBytesMd5("") == nil)
+    assert(VDX.MD5.FormatMD5("\1\171") == "01ab")
+  )");
+  try {
+    Run("VDX.GZip.DecompressString('not base64!')");
+    FAIL();
+  } catch (const lua::LuaError& e) {
+    EXPECT_FALSE(e.message().empty());
+  }
+}
+
+TEST_F(FoundationBindings, FilesAndCsv) {
+  Run(R"(
+    local p = TMP .. "/a.txt"
+    VDX.FileWrap.Write(p, "one")
+    VDX.FileWrap.Write(p, "two")
+    assert(VDX.FileWrap.Read(p) == "onetwo")
+    assert(VDX.FileWrap.Read(TMP .. "/new.txt") == "")
+    VDX.FileExplore.createDir(TMP .. "/d/e")
+    VDX.FileExplore.SaveFile(TMP .. "/d/e/f.txt", "x")
+    assert(VDX.FileExplore.isFileExist(TMP .. "/d/e/f.txt"))
+    local files = VDX.FileExplore.getFiles(TMP .. "/d", true)
+    assert(#files == 1 and files[1]:find("f.txt$"))
+    assert(VDX.FileExplore.getFiles(TMP .. "/none", false) == nil)
+    assert(VDX.FileExplore.ReadFile(TMP .. "/none.txt") == nil)
+    local ok, err = pcall(VDX.FileExplore.deleteDir, TMP .. "/none")
+    assert(not ok and type(err) == "string")
+
+    local cells = VDX.CSVTool.ParseLine('a,"b,c",d,')
+    assert(#cells == 4 and cells[2] == "b,c" and cells[4] == "")
+    assert(VDX.CSVTool.GetCSVFormatLine({"x", "y,z"}) == 'x,"y,z"\r\n')
+    VDX.CSVTool.Write(TMP .. "/t.csv", "UTF-8", {{"1", "2"}, {"3"}})
+    local rows = VDX.CSVTool.Read(TMP .. "/t.csv")
+    assert(#rows == 2 and rows[2][1] == "3")
+    assert(VDX.CSVTool._csvSeparator == 44)
+    ok, err = pcall(VDX.CSVTool.ParseLine, '"a"b')
+    assert(not ok and err:find("格式错误，错误的双引号转义"), err)
+  )");
+}
+
+TEST_F(FoundationBindings, TimeMutexPlatformAndStringTools) {
+  Run(R"(
+    local d = VDX.TimeTool.TimeStamp2Date(VDX.TimeTool.GetTimeStamp())
+    assert(d.year >= 2024 and d.wday >= 1 and d.wday <= 7)
+    assert(#VDX.TimeTool.GetTodayKey() == 8 and #VDX.TimeTool.GetMonthKey() == 6)
+    local dd = VDX.DateData()
+    dd.year = 2030
+    assert(dd.year == 2030)
+
+    local m = VDX.MutexWrap.Create("vdx-lua-test-" .. TMP)
+    assert(m ~= nil and m:IsHeld())
+    assert(VDX.MutexWrap.Create("vdx-lua-test-" .. TMP) == nil)
+    m:Close()
+    assert(VDX.MutexWrap.Create(" ") == nil)
+
+    assert(VDX.Platform.IsStandardAlone == true and VDX.Platform.IsEditor == false)
+    local ints = StringTools.SplitInt("1, 2,,3", ",")
+    assert(#ints == 3 and ints[3] == 3)
+  )");
+}
+
+}  // namespace
