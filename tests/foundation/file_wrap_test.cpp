@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "foundation/exception.h"
+#include "foundation/file_wrap.h"
+#include "foundation/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using VDX::FileExplore;
+using VDX::FileWrap;
+
+TEST(FileWrap, WriteAppendsAndCreates) {
+  vdxtest::TempDir dir;
+  const std::string path = dir / "log.txt";
+  FileWrap::Write(path, "first \xE4\xB8\x80\n");
+  FileWrap::Write(path, "second");
+  EXPECT_EQ(vdxtest::ReadFileBytes(path), "first \xE4\xB8\x80\nsecond");
+  EXPECT_EQ(FileWrap::Read(path), "first \xE4\xB8\x80\nsecond");
+}
+
+TEST(FileWrap, BlankArgumentsDoNothing) {
+  vdxtest::TempDir dir;
+  const std::string path = dir / "x.txt";
+  for (const VDX::NullableString& content : {VDX::NullableString(), VDX::NullableString(""), VDX::NullableString(" \t\n")})
+    FileWrap::Write(path, content);
+  EXPECT_FALSE(fs::exists(path));
+  for (const VDX::NullableString& p : {VDX::NullableString(), VDX::NullableString(""), VDX::NullableString("  ")}) {
+    FileWrap::Write(p, "text");
+    EXPECT_EQ(FileWrap::Read(p), std::nullopt);
+  }
+}
+
+TEST(FileWrap, ReadCreatesAMissingFileAndSwallowsFailures) {
+  vdxtest::TempDir dir;
+  EXPECT_EQ(FileWrap::Read(dir / "new.txt"), "");
+  EXPECT_TRUE(fs::is_regular_file(dir / "new.txt"));
+  EXPECT_EQ(FileWrap::Read(dir / "no/such/dir/file.txt"), std::nullopt);
+  EXPECT_EQ(FileWrap::Read(dir.path().string()), std::nullopt);  // a directory
+  EXPECT_NO_THROW(FileWrap::Write(dir / "no/such/dir/file.txt", "x"));
+}
+
+TEST(FileExplore, SaveReadAndExistence) {
+  vdxtest::TempDir dir;
+  const std::string path = dir / "a.txt";
+  EXPECT_EQ(FileExplore::ReadFile(path), std::nullopt);
+  FileExplore::SaveFile(path, "long first content");
+  FileExplore::SaveFile(path, "short");
+  EXPECT_EQ(FileExplore::ReadFile(path), "short");
+  EXPECT_EQ(vdxtest::ReadFileBytes(path), "short");  // no byte-order mark
+  EXPECT_TRUE(FileExplore::isFileExist(path));
+  EXPECT_FALSE(FileExplore::isDirExist(path));
+  EXPECT_TRUE(FileExplore::isDirExist(dir.path().string()));
+  FileExplore::deleteFile(path);
+  EXPECT_FALSE(FileExplore::isFileExist(path));
+  EXPECT_NO_THROW(FileExplore::deleteFile(path));
+  EXPECT_THROW(FileExplore::SaveFile(dir / "missing/dir/a.txt", "x"), VDX::IOException);
+}
+
+TEST(FileExplore, CreateDirEmptiesAndDeleteDirNeedsADirectory) {
+  vdxtest::TempDir dir;
+  const std::string d = dir / "one/two";
+  FileExplore::createDir(d);
+  vdxtest::WriteFileBytes(d + "/f.txt", "x");
+  fs::create_directories(d + "/sub");
+  FileExplore::createDir(d);
+  EXPECT_TRUE(fs::is_directory(d));
+  EXPECT_TRUE(fs::is_empty(d));
+  FileExplore::deleteDir(dir / "one");
+  EXPECT_FALSE(fs::exists(dir / "one"));
+  EXPECT_THROW(FileExplore::deleteDir(dir / "one"), VDX::DirectoryNotFoundException);
+}
+
+TEST(FileExplore, ListsFilesAndDirectories) {
+  vdxtest::TempDir dir;
+  const std::string root = dir / "r";
+  fs::create_directories(root + "/b/c");
+  fs::create_directories(root + "/a");
+  vdxtest::WriteFileBytes(root + "/z.txt", "");
+  vdxtest::WriteFileBytes(root + "/b/y.txt", "");
+  vdxtest::WriteFileBytes(root + "/b/c/x.txt", "");
+  fs::create_directory_symlink(root, root + "/b/loop");  // must not be followed
+  using List = std::vector<std::string>;
+  EXPECT_EQ(FileExplore::getFiles(root, false), List{root + "/z.txt"});
+  EXPECT_EQ(FileExplore::getFiles(root, true), (List{root + "/z.txt", root + "/b/y.txt", root + "/b/c/x.txt"}));
+  EXPECT_EQ(FileExplore::GetDirs(root, false), (List{root + "/a", root + "/b"}));
+  EXPECT_EQ(FileExplore::GetDirs(root, true), (List{root + "/a", root + "/b", root + "/b/c", root + "/b/loop"}));
+  EXPECT_EQ(FileExplore::getFiles(dir / "none", true), std::nullopt);
+  EXPECT_EQ(FileExplore::GetDirs(dir / "none", false), std::nullopt);
+}
+
+TEST(FileExplore, CopyFileMakesTheDirectoryAndRespectsOverwrite) {
+  vdxtest::TempDir dir;
+  vdxtest::WriteFileBytes(dir / "src", "one");
+  FileExplore::CopyFile(dir / "src", dir / "deep/er/dst", false);
+  EXPECT_EQ(vdxtest::ReadFileBytes(dir / "deep/er/dst"), "one");
+  vdxtest::WriteFileBytes(dir / "src", "two");
+  EXPECT_THROW(FileExplore::CopyFile(dir / "src", dir / "deep/er/dst", false), VDX::IOException);
+  EXPECT_EQ(vdxtest::ReadFileBytes(dir / "deep/er/dst"), "one");
+  FileExplore::CopyFile(dir / "src", dir / "deep/er/dst", true);
+  EXPECT_EQ(vdxtest::ReadFileBytes(dir / "deep/er/dst"), "two");
+  EXPECT_THROW(FileExplore::CopyFile(dir / "nothing", dir / "d2", true), VDX::FileNotFoundException);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "foundation/exception.h"
+#include "foundation/string_tools.h"
+
+namespace {
+
+using Ints = std::vector<std::int32_t>;
+using Strings = std::vector<std::string>;
+
+TEST(StringTools, IsNullAndSplitString) {
+  EXPECT_TRUE(StringTools::isNull(std::nullopt));
+  EXPECT_TRUE(StringTools::isNull(""));
+  EXPECT_TRUE(StringTools::isNull(" \t\r\n"));
+  EXPECT_FALSE(StringTools::isNull(" x "));
+  EXPECT_EQ(StringTools::SplitString("a,,b,", ','), (Strings{"a", "b"}));
+  EXPECT_EQ(StringTools::SplitString(",", ','), Strings{});
+  EXPECT_EQ(StringTools::SplitString(" a | b ", '|'), (Strings{" a ", " b "}));
+}
+
+TEST(StringTools, SplitNumbers) {
+  struct Case {
+    const char* text;
+    Ints ints;
+  };
+  const Case cases[] = {
+      {"1,2", {1, 2}}, {"1,,2", {1, 2}}, {" 3 , -4 ", {3, -4}}, {"+5", {5}},
+      {"2147483647,-2147483648", {2147483647, -2147483648}}, {"   ", {}}, {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StringTools::SplitInt(c.text, ','), c.ints) << c.text;
+  EXPECT_EQ(StringTools::SplitInt(std::nullopt, ','), Ints{});
+  for (const char* bad : {"1,x", "1.5", "2147483648", "1 2", "--1", "0x10", ", ,"}) {
+    EXPECT_THROW(StringTools::SplitInt(bad, ','), VDX::FormatException) << bad;
+  }
+  EXPECT_EQ(StringTools::SplitFloat("1.5;;-2;3e2", ';'), (std::vector<float>{1.5f, -2.0f, 300.0f}));
+  EXPECT_EQ(StringTools::SplitFloat(" ", ';'), std::vector<float>{});
+  EXPECT_THROW(StringTools::SplitFloat("1.5;abc", ';'), VDX::FormatException);
+  EXPECT_THROW(StringTools::SplitFloat("1,5", ';'), VDX::FormatException);
+}
+
+}  // namespace
