@@ -1,0 +1,33 @@
+#include "debugtools/lua_bindings.h"
+
+#include "debugtools/test_components.h"
+#include "lua/lua.h"
+
+namespace VDX {
+
+void RegisterDebugToolsLua(lua::State& state) {
+  lua_State* L = state.L();
+  lua::Enum(L, "VDX.TestLuaViewLayer",
+            {{"Game", 1}, {"Bg", 2}, {"Normal", 3}, {"Mask", 4}, {"Dialog", 5}, {"Pop", 6}, {"Animation", 7},
+             {"Guide", 8}, {"Message", 9}, {"Const", 10}});
+  lua::Class<TestLuaViewItem>(L, "VDX.TestLuaViewItem")
+      .Constructor<>()
+      .Field("prefabName", &TestLuaViewItem::prefabName)
+      .Property(
+          "viewLayer", [](const TestLuaViewItem& i) { return static_cast<int>(i.viewLayer); },
+          [](TestLuaViewItem& i, int v) { i.viewLayer = static_cast<TestLuaViewLayer>(v); });
+  lua::Class<TestDelayCall>(L, "VDX.TestDelayCall")
+      .Field("CallLuaFile", &TestDelayCall::CallLuaFile)
+      .Method("RefreshLua", &TestDelayCall::RefreshLua);
+  lua::Class<TestLuaBehaviour, LuaBehaviour>(L, "VDX.TestLuaBehaviour");
+}
+
+void AddDebugToolsLuaOpener() {
+  static const bool added = [] {
+    lua::State::AddOpener("debugtools", &RegisterDebugToolsLua);
+    return true;
+  }();
+  (void)added;
+}
+
+}  // namespace VDX

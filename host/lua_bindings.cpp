@@ -1,0 +1,128 @@
+#include "host/lua_bindings.h"
+
+#include "host/build_config.h"
+#include "host/data_components.h"
+#include "host/lua_behaviour.h"
+#include "host/lua_tools.h"
+#include "host/main.h"
+#include "host/scriptor_manager.h"
+#include "host/sdk_messenger.h"
+#include "lua/lua.h"
+
+namespace VDX {
+
+void RegisterHostLua(lua::State& state) {
+  lua_State* L = state.L();
+
+  lua::Enum(L, "VDX.PackageType", {{"Normal", 0}, {"BackupPackage", 1}, {"HotPackage", 2}});
+  lua::Class<BuildConfigData>(L, "VDX.BuildConfigData")
+      .Constructor<>()
+      .Field("debug", &BuildConfigData::debug)
+      .Property(
+          "pkgType", [](const BuildConfigData& d) { return static_cast<int>(d.pkgType); },
+          [](BuildConfigData& d, int v) { d.pkgType = static_cast<PackageType>(v); })
+      .Field("versionName", &BuildConfigData::versionName)
+      .Field("versionCode", &BuildConfigData::versionCode)
+      .Field("packageName", &BuildConfigData::packageName)
+      .Field("optional", &BuildConfigData::optional);
+  lua::Class<BuildConfig>(L, "VDX.BuildConfig")
+      .StaticProperty("Instance", [] { return BuildConfig::Instance(); })
+      .StaticFunction("GetInstance", [] { return BuildConfig::GetInstance(); })
+      .Property("config", [](BuildConfig& c) -> BuildConfigData& { return c.config; })
+      .Field("debug", &BuildConfig::debug)
+      .Property(
+          "pkgType", [](const BuildConfig& c) { return static_cast<int>(c.pkgType); },
+          [](BuildConfig& c, int v) { c.pkgType = static_cast<PackageType>(v); })
+      .Field("versionName", &BuildConfig::versionName)
+      .Field("versionCode", &BuildConfig::versionCode)
+      .Field("packageName", &BuildConfig::packageName)
+      .Method("IsDebug", &BuildConfig::IsDebug)
+      .Method("isNormalPkg", &BuildConfig::isNormalPkg)
+      .Method("isBackupPack", &BuildConfig::isBackupPack)
+      .Method("isHotPatch", &BuildConfig::isHotPatch)
+      .Method("WriteBuildConfig", &BuildConfig::WriteBuildConfig);
+
+  lua::Class<ScriptorManager>(L, "VDX.ScriptorManager")
+      .StaticProperty("Instance", [] { return ScriptorManager::Instance(); })
+      .StaticField("PUBLIC_KEY", &ScriptorManager::PUBLIC_KEY)
+      .StaticField("willRestart", &ScriptorManager::willRestart)
+      .StaticField("isRestarted", &ScriptorManager::isRestarted)
+      .StaticFunction("RestartGame", &ScriptorManager::RestartGame)
+      .StaticFunction("ReallyRestartGame", &ScriptorManager::ReallyRestartGame)
+      .Constant("GCInterval", ScriptorManager::GCInterval)
+      .Field("lastGCTime", &ScriptorManager::lastGCTime)
+      .Method("LoadLua", [](ScriptorManager& m, std::string path) { return m.LoadLua(path); });
+
+  lua::Class<App>(L, "VDX.App").StaticFunction("Restart", &App::Restart);
+
+  lua::Class<Main>(L, "VDX.Main")
+      .Field("widthInPixels", &Main::widthInPixels)
+      .Field("heightInPixels", &Main::heightInPixels)
+      .Method("RestartGame", &Main::RestartGame);
+  lua::Class<EnterGame>(L, "VDX.EnterGame");
+
+  lua::Class<LuaBehaviour>(L, "VDX.LuaBehaviour")
+      .Field("LuaFilePath", &LuaBehaviour::LuaFilePath)
+      .Property("scriptEnv", [](LuaBehaviour& b) { return b.scriptEnv; })
+      .Property("luaStart", [](LuaBehaviour& b) { return b.luaStart; })
+      .Property("luaUpdate", [](LuaBehaviour& b) { return b.luaUpdate; })
+      .Property("luaOnDestroy", [](LuaBehaviour& b) { return b.luaOnDestroy; })
+      .Property("luaOnGUI", [](LuaBehaviour& b) { return b.luaOnGUI; })
+      .Property("Injections", [](LuaBehaviour& b) {
+        std::vector<Injection> out = b.Injections;
+        return out;
+      });
+  lua::Class<Injection>(L, "VDX.Injection")
+      .Constructor<>()
+      .Field("name", &Injection::name)
+      .Property(
+          "value", [](const Injection& i) { return i.Resolve(); },
+          [](Injection& i, engine::GameObject* go) { i.value = go; });
+
+  lua::Class<LuaBind>(L, "VDX.LuaBind")
+      .Field("LuaScriptPath", &LuaBind::LuaScriptPath)
+      .Property("resList",
+                [](LuaBind& b) {
+                  std::vector<engine::Object*> out;
+                  for (auto& r : b.resList) out.push_back(r.Get());
+                  return out;
+                })
+      .Property("resMapList", [](LuaBind& b) { return b.resMapList; });
+  lua::Class<LuaBind::Item>(L, "VDX.LuaBind.Item")
+      .Constructor<>()
+      .Field("name", &LuaBind::Item::name)
+      .Property("value", [](const LuaBind::Item& i) { return i.value.Get(); });
+
+  lua::Enum(L, "VDX.Bind.BindType", {{"DefaultOrbisElement", 0}, {"Element", 1}, {"Component", 2}});
+  lua::Class<Bind>(L, "VDX.Bind")
+      .Property(
+          "BindType", [](const Bind& b) { return static_cast<int>(b.bindType); },
+          [](Bind& b, int v) { b.bindType = static_cast<Bind::BindType>(v); })
+      .Field("TypeName", &Bind::TypeName_)
+      .Field("ClassName", &Bind::ClassName)
+      .Method("GetBindType", [](const Bind& b) { return static_cast<int>(b.GetBindType()); })
+      .Property("ComponentName", &Bind::ComponentName);
+  lua::Class<Coroutine_Runner>(L, "VDX.Coroutine_Runner");
+
+  lua::Class<LuaTools>(L, "VDX.LuaTools")
+      .StaticFunction("OrbisActionLuaCall", &LuaTools::OrbisActionLuaCall)
+      .StaticFunction("ActionLuaCall", &LuaTools::ActionLuaCall)
+      .StaticFunction("OrbisActionLuaCallString", &LuaTools::OrbisActionLuaCallString)
+      .StaticFunction("IsNull", [](engine::Object* obj) { return LuaTools::IsNull(obj); });
+
+  lua::Class<SDKMessenger>(L, "VDX.SDKBridge")
+      .StaticFunction("CreateSDKMessenger", &SDKMessenger::CreateSDKMessenger)
+      .StaticField("isInitSDKMessenger", &SDKMessenger::isInitSDKMessenger);
+  lua::Class<SDKMessengerLogic>(L, "VDX.SDKBridge.SDKMessengerLogic")
+      .Method("CallLuaMsg", &SDKMessengerLogic::CallLuaMsg);
+}
+
+void AddHostLuaOpener() {
+  static const bool added = [] {
+    lua::State::AddOpener("host", &RegisterHostLua);
+    return true;
+  }();
+  (void)added;
+}
+
+}  // namespace VDX

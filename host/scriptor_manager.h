@@ -1,0 +1,63 @@
+// The script host: owns the single script environment of the process, gives it
+// the host's module loader, ticks its housekeeping once per second of game time,
+// and tears it down and rebuilds it on a soft restart.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/mono_singleton.h"
+#include "host/script_file_loader.h"
+#include "lua/state.h"
+
+namespace VDX {
+
+class ScriptorManager : public MonoSingleton<ScriptorManager> {
+ public:
+  ScriptorManager();
+  ~ScriptorManager() override;
+  const char* TypeName() const override { return "ScriptorManager"; }
+  unsigned FrameHooks() const override { return kUpdate; }
+
+  // RSA public key for signed script files (a build setting; scripts may read and
+  // write it). Nothing here verifies signatures with it.
+  static std::string PUBLIC_KEY;
+  // A soft restart was requested and the entry component has not seen it yet.
+  static inline bool willRestart = false;
+  // A soft restart was requested at least once in this process; never cleared.
+  static inline bool isRestarted = false;
+
+  std::unique_ptr<lua::State> mLuaEnv;
+  std::shared_ptr<ScriptFileLoader> mResLoader;
+  float lastGCTime = 0.0f;
+  static constexpr float GCInterval = 1.0f;
+
+  // The current environment (null only while it is being replaced or after
+  // DisposeLuaEnv).
+  lua::State* LuaEnv() const { return mLuaEnv.get(); }
+
+  // The module loader: "<filepath>.lua" from the script files (dots kept, not
+  // turned into directories), opened when it is an encrypted envelope; nullopt when
+  // there is no such file. `filepath` is left unchanged.
+  std::optional<std::string> LoadLua(std::string& filepath);
+
+  // Requests a soft restart; the entry component carries it out.
+  static void RestartGame();
+  // Tears down and rebuilds the environment (the entry component calls it one
+  // frame after it saw the request).
+  static void ReallyRestartGame();
+
+  // Closes the environment (hard restart); the manager keeps no environment after.
+  void DisposeLuaEnv();
+  // True while script code of the environment is running (a bound call from a
+  // script is on the stack): the environment must not be closed under it.
+  bool IsLuaRunning() const;
+
+  void OnSingletonInit() override;
+  void Update() override;  // housekeeping
+
+ private:
+  void CreateLuaEnv();
+};
+
+}  // namespace VDX
