@@ -1,0 +1,534 @@
+#include "engine/bundle/asset_bundle.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "engine/bundle/bundle_assets.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/io/assets.h"
+
+namespace engine {
+
+namespace {
+
+// Loaded bundles in load order. Main thread only.
+std::vector<std::shared_ptr<AssetBundle>>& Loaded() {
+  static std::vector<std::shared_ptr<AssetBundle>> list;
+  return list;
+}
+
+void RemoveLoaded(const AssetBundle* b) {
+  auto& l = Loaded();
+  l.erase(std::remove_if(l.begin(), l.end(), [b](const auto& p) { return p.get() == b; }), l.end());
+}
+
+bool IsPng(std::string_view s) {
+  static const char sig[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+  return s.size() >= 8 && std::memcmp(s.data(), sig, 8) == 0;
+}
+
+// Reads a whole file with plain read(2) into one block; false with errno text.
+bool ReadWholeFile(const std::string& path, ByteBlockPtr& out, std::string& error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = "not a regular file";
+    ::close(fd);
+    return false;
+  }
+  auto block = ByteBlock::Allocate(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  while (got < block->size()) {
+    ssize_t n = ::read(fd, block->mutableData() + got, block->size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (got != block->size()) {
+    error = "short read";
+    return false;
+  }
+  out = std::move(block);
+  return true;
+}
+
+Rect RectFrom(const nlohmann::json& j, Rect fallback) {
+  if (j.is_array() && j.size() == 4)
+    return Rect{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+  return fallback;
+}
+
+Vector2 PivotFrom(const nlohmann::json& j) {
+  if (j.is_array() && j.size() == 2) return Vector2{j[0].get<float>(), j[1].get<float>()};
+  return Vector2{0.5f, 0.5f};
+}
+
+std::shared_ptr<AssetBundle> OpenOrLog(std::shared_ptr<const BundleData> data, const std::string& source) {
+  std::string err;
+  auto b = AssetBundle::Open(std::move(data), &err);
+  if (!b) Debug::LogError("The AssetBundle '" + source + "' can't be loaded: " + err);
+  return b;
+}
+
+}  // namespace
+
+const ObjectType* ObjectTypeOfKind(AssetKind kind) {
+  switch (kind) {
+    case AssetKind::Template: return TypeOf<GameObjectTemplate>();
+    case AssetKind::Text: return TypeOf<TextAsset>();
+    case AssetKind::Texture: return TypeOf<Texture2D>();
+    case AssetKind::Sprite: return TypeOf<Sprite>();
+    case AssetKind::SpriteAtlas: return TypeOf<SpriteAtlas>();
+    case AssetKind::AudioClip: return TypeOf<AudioClip>();
+    case AssetKind::Material: return TypeOf<Material>();
+    case AssetKind::Shader: return TypeOf<Shader>();
+    case AssetKind::Mesh: return TypeOf<Mesh>();
+    case AssetKind::Scene: return TypeOf<SceneAsset>();
+  }
+  return TypeOf<Object>();
+}
+
+const ObjectType* TypeOfObject(const Object* o) {
+  static const ObjectType* known[] = {
+      TypeOf<GameObjectTemplate>(), TypeOf<TextAsset>(), TypeOf<Texture2D>(), TypeOf<Sprite>(),
+      TypeOf<SpriteAtlas>(),        TypeOf<AudioClip>(), TypeOf<Material>(),  TypeOf<Shader>(),
+      TypeOf<Mesh>(),               TypeOf<SceneAsset>(), TypeOf<AssetBundle>(), TypeOf<GameObject>()};
+  for (const ObjectType* t : known)
+    if (t->isInstance(o)) return t;
+  return TypeOf<Object>();
+}
+
+// ---- requests ----
+
+struct AssetBundleCreateRequest::FileRead {
+  std::string path;
+  int fd = -1;
+  std::shared_ptr<ByteBlock> block;
+  std::size_t got = 0;
+  ~FileRead() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+void AssetBundleCreateRequest::Finish(std::shared_ptr<AssetBundle> b, std::string error) {
+  bundle_ = std::move(b);
+  error_ = std::move(error);
+  read_.reset();
+  Complete();
+}
+
+// ---- AssetBundle ----
+
+AssetBundle::AssetBundle(std::shared_ptr<const BundleData> data) : data_(std::move(data)) {
+  if (data_) set_name(data_->name);
+}
+
+AssetBundle::~AssetBundle() = default;
+
+std::shared_ptr<AssetBundle> AssetBundle::Open(std::shared_ptr<const BundleData> data, std::string* error) {
+  if (!data) {
+    if (error) *error = "no data";
+    return nullptr;
+  }
+  if (FindLoaded(data->name)) {
+    if (error) *error = "another AssetBundle with the same name is already loaded: " + data->name;
+    return nullptr;
+  }
+  auto b = std::make_shared<AssetBundle>(std::move(data));
+  b->loaded_ = true;
+  Loaded().push_back(b);
+  return b;
+}
+
+AssetBundle* AssetBundle::LoadFromFile(const std::string& path) {
+  ByteBlockPtr bytes;
+  std::string err;
+  if (!ReadWholeFile(path, bytes, err)) {
+    Debug::LogError("Unable to open archive file: " + path + " (" + err + ")");
+    return nullptr;
+  }
+  auto data = ParseBundle(std::move(bytes), &err);
+  if (!data) {
+    Debug::LogError("Failed to read data for the AssetBundle '" + path + "': " + err);
+    return nullptr;
+  }
+  return OpenOrLog(std::move(data), path).get();
+}
+
+AssetBundle* AssetBundle::LoadFromMemory(std::vector<std::uint8_t> bytes) {
+  std::string err;
+  auto data = ParseBundle(ByteBlock::Copy(bytes.data(), bytes.size()), &err);
+  if (!data) {
+    Debug::LogError("Failed to read data for the AssetBundle from memory: " + err);
+    return nullptr;
+  }
+  std::string name = data->name;
+  return OpenOrLog(std::move(data), name).get();
+}
+
+AssetBundleCreateRequestPtr AssetBundle::LoadFromFileAsync(const std::string& path) {
+  auto req = std::make_shared<AssetBundleCreateRequest>();
+  auto read = std::make_shared<AssetBundleCreateRequest::FileRead>();
+  read->path = path;
+  req->read_ = read;
+  BundleSystem::Current().AddCreate(req);
+  return req;
+}
+
+AssetBundleCreateRequestPtr AssetBundle::LoadFromMemoryAsync(std::vector<std::uint8_t> bytes) {
+  auto req = std::make_shared<AssetBundleCreateRequest>();
+  auto block = ByteBlock::Copy(bytes.data(), bytes.size());
+  std::weak_ptr<AssetBundleCreateRequest> weak = req;
+  BundleSystem::Current().AddStep([weak, block]() {
+    auto r = weak.lock();
+    if (!r) return true;
+    std::string err;
+    auto data = ParseBundle(block, &err);
+    if (!data) {
+      Debug::LogError("Failed to read data for the AssetBundle from memory: " + err);
+      r->Finish(nullptr, err);
+      return true;
+    }
+    std::string name = data->name;
+    auto b = Open(std::move(data), &err);
+    if (!b) Debug::LogError("The AssetBundle '" + name + "' can't be loaded: " + err);
+    r->Finish(b, b ? std::string() : err);
+    return true;
+  });
+  return req;
+}
+
+std::vector<AssetBundle*> AssetBundle::GetAllLoadedAssetBundles() {
+  std::vector<AssetBundle*> out;
+  for (const auto& b : Loaded()) out.push_back(b.get());
+  return out;
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::FindLoaded(const std::string& bundleName) {
+  for (const auto& b : Loaded())
+    if (b->data_ && b->data_->name == bundleName) return b;
+  return nullptr;
+}
+
+void AssetBundle::UnloadAllAssetBundles(bool unloadAllObjects) {
+  auto copy = Loaded();
+  for (auto& b : copy) b->Unload(unloadAllObjects);
+}
+
+const std::string& AssetBundle::bundleName() const {
+  static const std::string empty;
+  return data_ ? data_->name : empty;
+}
+
+const std::vector<std::string>& AssetBundle::GetAllDependencies() const {
+  static const std::vector<std::string> empty;
+  return data_ ? data_->dependencies : empty;
+}
+
+std::vector<std::string> AssetBundle::GetAllAssetNames() const {
+  std::vector<std::string> out;
+  if (!data_) return out;
+  for (const auto& e : data_->entries)
+    if (e.kind != AssetKind::Scene && std::find(out.begin(), out.end(), e.name) == out.end()) out.push_back(e.name);
+  return out;
+}
+
+std::vector<std::string> AssetBundle::GetAllScenePaths() const {
+  std::vector<std::string> out;
+  if (!data_) return out;
+  for (const auto& e : data_->entries)
+    if (e.kind == AssetKind::Scene) out.push_back(e.name);
+  return out;
+}
+
+bool AssetBundle::Contains(std::string_view assetName) const { return data_ && data_->Find(assetName) != nullptr; }
+
+bool AssetBundle::isStreamedSceneAssetBundle() const {
+  if (!data_ || data_->entries.empty()) return false;
+  for (const auto& e : data_->entries)
+    if (e.kind != AssetKind::Scene) return false;
+  return true;
+}
+
+std::shared_ptr<Object> AssetBundle::Materialize(std::size_t index) {
+  auto it = objects_.find(index);
+  if (it != objects_.end()) {
+    if (!IsNull(it->second.get())) return it->second;
+    objects_.erase(it);  // destroyed by someone else: decode again
+  }
+  const BundleEntry& e = data_->entries[index];
+  std::string_view payload;
+  std::string err;
+  if (!data_->Payload(e, payload, &err)) {
+    Debug::LogError("AssetBundle '" + data_->name + "': " + err);
+    return nullptr;
+  }
+  std::shared_ptr<Object> obj;
+  try {
+    switch (e.kind) {
+      case AssetKind::Text:
+        obj = std::make_shared<TextAsset>(std::vector<std::uint8_t>(payload.begin(), payload.end()), e.name);
+        break;
+      case AssetKind::Template: {
+        auto tree = Template::Parse(std::string(payload), data_->name + ":" + e.name);
+        if (tree) obj = std::make_shared<GameObjectTemplate>(tree, e.name);
+        break;
+      }
+      case AssetKind::Texture: {
+        auto tex = std::make_shared<Texture2D>();
+        if (tex->LoadImage(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size(), &err)) obj = tex;
+        break;
+      }
+      case AssetKind::Sprite: {
+        if (IsPng(payload)) {
+          auto tex = std::make_shared<Texture2D>();
+          if (!tex->LoadImage(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size(), &err)) break;
+          tex->set_name(e.name);
+          obj = Sprite::Create(tex, Rect{0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())});
+        } else {
+          auto j = nlohmann::json::parse(payload);
+          auto tex = std::dynamic_pointer_cast<Texture2D>(LoadAsset(j.at("texture").get<std::string>(), TypeOf<Texture2D>()));
+          if (!tex) {
+            err = "sprite texture not in bundle";
+            break;
+          }
+          Rect whole{0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())};
+          obj = Sprite::Create(tex, RectFrom(j.value("rect", nlohmann::json()), whole),
+                               PivotFrom(j.value("pivot", nlohmann::json())), j.value("pixelsPerUnit", 100.0f));
+        }
+        break;
+      }
+      case AssetKind::SpriteAtlas: {
+        auto j = nlohmann::json::parse(payload);
+        auto tex = std::dynamic_pointer_cast<Texture2D>(LoadAsset(j.at("texture").get<std::string>(), TypeOf<Texture2D>()));
+        if (!tex) {
+          err = "atlas texture not in bundle";
+          break;
+        }
+        auto atlas = std::make_shared<SpriteAtlas>();
+        atlas->SetTexture(tex);
+        Rect whole{0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())};
+        const nlohmann::json sprites = j.contains("sprites") ? j.at("sprites") : nlohmann::json::object();
+        for (auto it = sprites.begin(); it != sprites.end(); ++it) {
+          const std::string& name = it.key();
+          const nlohmann::json& v = it.value();
+          nlohmann::json rect = v.is_object() ? v.value("rect", nlohmann::json()) : v;
+          Vector2 pivot = v.is_object() ? PivotFrom(v.value("pivot", nlohmann::json())) : Vector2{0.5f, 0.5f};
+          auto sp = Sprite::Create(tex, RectFrom(rect, whole), pivot);
+          sp->set_name(name);
+          atlas->AddSprite(name, sp);
+        }
+        obj = atlas;
+        break;
+      }
+      case AssetKind::AudioClip: {
+        auto clip = std::make_shared<AudioClip>();
+        clip->SetData(std::vector<std::uint8_t>(payload.begin(), payload.end()));
+        obj = clip;
+        break;
+      }
+      case AssetKind::Material: {
+        auto j = nlohmann::json::parse(payload);
+        auto m = std::make_shared<Material>();
+        m->Set(j.value("shader", std::string()), j.value("properties", nlohmann::json::object()));
+        obj = m;
+        break;
+      }
+      case AssetKind::Shader: {
+        auto s = std::make_shared<Shader>();
+        s->SetSource(std::string(payload));
+        obj = s;
+        break;
+      }
+      case AssetKind::Mesh: {
+        auto j = nlohmann::json::parse(payload);
+        auto m = std::make_shared<Mesh>();
+        auto v = j.value("vertices", std::vector<float>());
+        for (std::size_t i = 0; i + 2 < v.size(); i += 3) m->vertices.push_back(Vector3{v[i], v[i + 1], v[i + 2]});
+        m->triangles = j.value("triangles", std::vector<int>());
+        auto uv = j.value("uv", std::vector<float>());
+        for (std::size_t i = 0; i + 1 < uv.size(); i += 2) m->uv.push_back(Vector2{uv[i], uv[i + 1]});
+        obj = m;
+        break;
+      }
+      case AssetKind::Scene: {
+        auto s = std::make_shared<SceneAsset>();
+        s->SetTree(std::make_shared<const nlohmann::json>(nlohmann::json::parse(payload)));
+        obj = s;
+        break;
+      }
+    }
+  } catch (const std::exception& ex) {
+    err = ex.what();
+    obj.reset();
+  }
+  if (!obj) {
+    Debug::LogError("AssetBundle '" + data_->name + "': cannot decode " + AssetKindName(e.kind) + " '" + e.name +
+                    "'" + (err.empty() ? std::string() : ": " + err));
+    return nullptr;
+  }
+  obj->set_name(e.name);
+  objects_[index] = obj;
+  return obj;
+}
+
+std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& name, const ObjectType* type) {
+  if (!loaded_ || !data_) return nullptr;
+  for (std::size_t i = 0; i < data_->entries.size(); ++i) {
+    const BundleEntry& e = data_->entries[i];
+    if (e.name != name || e.kind == AssetKind::Scene) continue;
+    if (type && !type->IsAssignableFrom(ObjectTypeOfKind(e.kind))) continue;
+    return Materialize(i);
+  }
+  return nullptr;
+}
+
+std::vector<std::shared_ptr<Object>> AssetBundle::LoadAllAssets(const ObjectType* type) {
+  std::vector<std::shared_ptr<Object>> out;
+  if (!loaded_ || !data_) return out;
+  for (std::size_t i = 0; i < data_->entries.size(); ++i) {
+    const BundleEntry& e = data_->entries[i];
+    if (e.kind == AssetKind::Scene) continue;
+    if (type && !type->IsAssignableFrom(ObjectTypeOfKind(e.kind))) continue;
+    if (auto o = Materialize(i)) out.push_back(std::move(o));
+  }
+  return out;
+}
+
+AssetBundleRequestPtr AssetBundle::LoadAssetAsync(const std::string& name, const ObjectType* type) {
+  auto req = std::make_shared<AssetBundleRequest>();
+  std::weak_ptr<AssetBundle> self = std::static_pointer_cast<AssetBundle>(shared_from_this());
+  std::weak_ptr<AssetBundleRequest> weak = req;
+  BundleSystem::Current().AddAssetLoad([self, weak, name, type]() {
+    auto r = weak.lock();
+    if (!r) return;
+    auto b = self.lock();
+    r->Finish(b && !b->IsDestroyed() ? b->LoadAsset(name, type) : nullptr);
+  });
+  return req;
+}
+
+AssetBundleRequestPtr AssetBundle::LoadAllAssetsAsync(const ObjectType* type) {
+  auto req = std::make_shared<AssetBundleRequest>();
+  std::weak_ptr<AssetBundle> self = std::static_pointer_cast<AssetBundle>(shared_from_this());
+  std::weak_ptr<AssetBundleRequest> weak = req;
+  BundleSystem::Current().AddAssetLoad([self, weak, type]() {
+    auto r = weak.lock();
+    if (!r) return;
+    auto b = self.lock();
+    if (b && !b->IsDestroyed()) r->allAssets = b->LoadAllAssets(type);
+    r->Finish(r->allAssets.empty() ? nullptr : r->allAssets.front());
+  });
+  return req;
+}
+
+void AssetBundle::Unload(bool unloadAllLoadedObjects) {
+  if (!loaded_) return;
+  loaded_ = false;
+  auto keepAlive = shared_from_this();  // the loaded list may hold the last reference
+  auto objects = std::move(objects_);
+  objects_.clear();
+  if (unloadAllLoadedObjects) {
+    for (auto& [i, o] : objects)
+      if (o && !o->IsDestroyed()) Object::DestroyImmediate(o.get());
+  }
+  data_.reset();
+  RemoveLoaded(this);
+  Object::DestroyImmediate(this);
+}
+
+void AssetBundle::OnDestroyNow() {
+  if (loaded_) {
+    loaded_ = false;
+    objects_.clear();
+    data_.reset();
+    RemoveLoaded(this);
+  }
+  Object::OnDestroyNow();
+}
+
+// ---- BundleSystem ----
+
+BundleSystem& BundleSystem::Current() { return Player::Require().GetSystem<BundleSystem>(); }
+
+void BundleSystem::EarlyUpdate() {
+  // File reads: one slice per request per frame.
+  auto creates = creates_;
+  std::vector<AssetBundleCreateRequestPtr> still;
+  for (auto& req : creates) {
+    auto read = req->read_;
+    if (!read) continue;
+    std::string err;
+    if (read->fd < 0) {
+      read->fd = ::open(read->path.c_str(), O_RDONLY | O_CLOEXEC);
+      struct stat st {};
+      if (read->fd < 0 || ::fstat(read->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        err = read->fd < 0 ? std::strerror(errno) : "not a regular file";
+        Debug::LogError("Unable to open archive file: " + read->path + " (" + err + ")");
+        req->Finish(nullptr, err);
+        continue;
+      }
+      read->block = ByteBlock::Allocate(static_cast<std::size_t>(st.st_size));
+    }
+    std::size_t want = std::min(kReadSlice, read->block->size() - read->got);
+    while (want > 0) {
+      ssize_t n = ::read(read->fd, read->block->mutableData() + read->got, want);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      read->got += static_cast<std::size_t>(n);
+      want -= static_cast<std::size_t>(n);
+    }
+    if (want > 0) {
+      Debug::LogError("Unable to read archive file: " + read->path + " (short read)");
+      req->Finish(nullptr, "short read");
+      continue;
+    }
+    if (read->got < read->block->size()) {
+      req->SetProgress(static_cast<float>(read->got) / static_cast<float>(read->block->size()) * 0.9f);
+      still.push_back(req);
+      continue;
+    }
+    auto data = ParseBundle(read->block, &err);
+    if (!data) {
+      Debug::LogError("Failed to read data for the AssetBundle '" + read->path + "': " + err);
+      req->Finish(nullptr, err);
+      continue;
+    }
+    auto b = AssetBundle::Open(std::move(data), &err);
+    if (!b) Debug::LogError("The AssetBundle '" + read->path + "' can't be loaded: " + err);
+    req->Finish(b, b ? std::string() : err);
+  }
+  // Requests added by completion handlers above are kept for the next frame.
+  for (std::size_t i = creates.size(); i < creates_.size(); ++i) still.push_back(creates_[i]);
+  creates_ = std::move(still);
+
+  auto assetSteps = std::move(assetSteps_);
+  assetSteps_.clear();
+  for (auto& s : assetSteps) s();
+
+  auto steps = std::move(steps_);
+  steps_.clear();
+  for (auto& s : steps)
+    if (!s()) steps_.push_back(std::move(s));
+}
+
+void BundleSystem::Shutdown() {
+  creates_.clear();
+  assetSteps_.clear();
+  steps_.clear();
+  AssetBundle::UnloadAllAssetBundles(true);
+}
+
+}  // namespace engine

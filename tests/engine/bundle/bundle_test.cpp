@@ -1,0 +1,374 @@
+// Asset bundles against real files in a temporary directory and a real HTTP
+// server on 127.0.0.1.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/bundle/asset_bundle.h"
+#include "engine/bundle/bundle_assets.h"
+#include "engine/bundle/bundle_web_request.h"
+#include "engine/core/coroutine.h"
+#include "engine/core/player.h"
+#include "engine/io/assets.h"
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+namespace {
+
+std::string Png(int w, int h) {
+  Texture2D t(w, h);
+  auto bytes = t.EncodeToPNG();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class BundleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("vdx_bundle_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    PlayerOptions o;
+    o.gameDir = dir;
+    player = std::make_unique<Player>(o);
+    player->Start();
+  }
+  void TearDown() override {
+    AssetBundle::UnloadAllAssetBundles(true);
+    AssetBundleCache::ClearCache();
+    player.reset();
+    fs::remove_all(dir);
+  }
+
+  // A bundle of every kind.
+  BundleWriter SampleWriter(const std::string& name = "ui/main.ab") {
+    BundleWriter w(name);
+    w.SetDependencies({"shared/common.ab"});
+    EXPECT_TRUE(w.AddAsset("hello", AssetKind::Text, std::string_view("hello world")));
+    EXPECT_TRUE(w.AddAsset("icon", AssetKind::Texture, Png(4, 2)));
+    EXPECT_TRUE(w.AddAsset("icon", AssetKind::Sprite, std::string_view(R"({"texture":"icon","rect":[0,0,2,2]})")));
+    EXPECT_TRUE(w.AddAsset("whole", AssetKind::Sprite, Png(3, 3)));
+    EXPECT_TRUE(w.AddAsset("atlas", AssetKind::SpriteAtlas,
+                           std::string_view(R"({"texture":"icon","sprites":{"a":[0,0,1,1],"b":{"rect":[1,0,1,1]}}})")));
+    EXPECT_TRUE(w.AddAsset("panel", AssetKind::Template,
+                           std::string_view(R"({"objects":[{"name":"Panel","components":[]}]})")));
+    EXPECT_TRUE(w.AddAsset("mat", AssetKind::Material,
+                           std::string_view(R"({"shader":"Sprites/Default","properties":{"_Color":[1,0,0,1]}})")));
+    EXPECT_TRUE(w.AddAsset("sh", AssetKind::Shader, std::string_view("pass main {}")));
+    EXPECT_TRUE(w.AddAsset("quad", AssetKind::Mesh,
+                           std::string_view(R"({"vertices":[0,0,0,1,0,0,1,1,0],"triangles":[0,1,2],"uv":[0,0,1,0,1,1]})")));
+    EXPECT_TRUE(w.AddAsset("Level1", AssetKind::Scene, std::string_view(R"({"name":"Level1","objects":[]})")));
+    // 1 s of 8 kHz mono 16-bit silence.
+    std::string wav = "RIFF";
+    auto le32 = [](std::string& s, std::uint32_t v) { for (int i = 0; i < 4; ++i) s.push_back(char(v >> (8 * i))); };
+    auto le16 = [](std::string& s, std::uint16_t v) { s.push_back(char(v)); s.push_back(char(v >> 8)); };
+    le32(wav, 36 + 16000);
+    wav += "WAVEfmt ";
+    le32(wav, 16); le16(wav, 1); le16(wav, 1); le32(wav, 8000); le32(wav, 16000); le16(wav, 2); le16(wav, 16);
+    wav += "data";
+    le32(wav, 16000);
+    wav.append(16000, '\0');
+    EXPECT_TRUE(w.AddAsset("beep", AssetKind::AudioClip, wav));
+    return w;
+  }
+
+  std::string WriteSample(const std::string& rel, const std::string& name = "ui/main.ab") {
+    std::string path = (dir / rel).string();
+    std::string err;
+    EXPECT_TRUE(SampleWriter(name).WriteFile(path, &err)) << err;
+    return path;
+  }
+
+  template <class Pred> bool StepUntil(Pred done, int maxFrames = 500) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (done()) return true;
+      player->Step(1.0f / 60);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+
+  fs::path dir;
+  std::unique_ptr<Player> player;
+};
+
+TEST_F(BundleTest, WriterOutputReadsBackWithEveryKind) {
+  AssetBundle* ab = AssetBundle::LoadFromFile(WriteSample("main.ab"));
+  ASSERT_NE(ab, nullptr);
+  EXPECT_EQ(ab->bundleName(), "ui/main.ab");
+  EXPECT_EQ(ab->GetAllDependencies(), std::vector<std::string>{"shared/common.ab"});
+  EXPECT_EQ(ab->GetAllScenePaths(), std::vector<std::string>{"Level1"});
+  EXPECT_TRUE(ab->Contains("hello"));
+  EXPECT_FALSE(ab->Contains("Hello"));
+
+  auto text = ab->LoadAsset<TextAsset>("hello");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->text(), "hello world");
+  EXPECT_EQ(text->name(), "hello");
+  // The same object comes back while the bundle is loaded.
+  EXPECT_EQ(ab->LoadAsset<TextAsset>("hello"), text);
+
+  // Same name, two kinds: the type picks; no type gives the first entry.
+  auto tex = ab->LoadAsset<Texture2D>("icon");
+  auto sprite = ab->LoadAsset<Sprite>("icon");
+  ASSERT_TRUE(tex && sprite);
+  EXPECT_EQ(tex->width(), 4);
+  EXPECT_EQ(sprite->texture(), tex);
+  EXPECT_EQ(sprite->rect().width, 2);
+  EXPECT_EQ(ab->LoadAsset("icon"), tex);
+
+  auto whole = ab->LoadAsset<Sprite>("whole");
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->rect().width, 3);
+
+  auto atlas = ab->LoadAsset<SpriteAtlas>("atlas");
+  ASSERT_TRUE(atlas);
+  EXPECT_EQ(atlas->spriteCount(), 2);
+  ASSERT_TRUE(atlas->GetSprite("b"));
+  EXPECT_EQ(atlas->GetSprite("b")->rect().x, 1);
+  EXPECT_FALSE(atlas->GetSprite("c"));
+
+  auto tmpl = ab->LoadAsset<GameObjectTemplate>("panel");
+  ASSERT_TRUE(tmpl);
+  ASSERT_TRUE(tmpl->tree());
+  auto mat = ab->LoadAsset<Material>("mat");
+  ASSERT_TRUE(mat);
+  EXPECT_EQ(mat->shaderName(), "Sprites/Default");
+  EXPECT_TRUE(mat->HasProperty("_Color"));
+  ASSERT_TRUE(ab->LoadAsset<Shader>("sh"));
+  auto mesh = ab->LoadAsset<Mesh>("quad");
+  ASSERT_TRUE(mesh);
+  EXPECT_EQ(mesh->vertices.size(), 3u);
+  EXPECT_EQ(mesh->uv.size(), 3u);
+  auto clip = ab->LoadAsset<AudioClip>("beep");
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->frequency(), 8000);
+  EXPECT_FLOAT_EQ(clip->length(), 1.0f);
+
+  // A type the entry is not, a missing name, and scenes are not assets.
+  EXPECT_FALSE(ab->LoadAsset<Texture2D>("hello"));
+  EXPECT_FALSE(ab->LoadAsset("nope"));
+  EXPECT_FALSE(ab->LoadAsset("Level1"));
+  EXPECT_EQ(ab->LoadAllAssets(TypeOf<Sprite>()).size(), 2u);
+}
+
+TEST_F(BundleTest, DamagedFilesAreRefusedWithoutCrash) {
+  std::string path = WriteSample("main.ab");
+  std::string bytes;
+  {
+    std::ifstream f(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  auto writeAs = [&](const std::string& name, const std::string& content) {
+    std::string p = (dir / name).string();
+    std::ofstream(p, std::ios::binary) << content;
+    return p;
+  };
+  struct Case { const char* name; std::string content; };
+  std::string badMagic = bytes;
+  badMagic[0] = 'X';
+  std::string badIndex = bytes;
+  badIndex[bundle_format::kHeaderSize + 2] ^= 0x55;
+  const Case cases[] = {
+      {"empty", ""},
+      {"header only", bytes.substr(0, bundle_format::kHeaderSize)},
+      {"truncated by one byte", bytes.substr(0, bytes.size() - 1)},
+      {"truncated in half", bytes.substr(0, bytes.size() / 2)},
+      {"one byte too many", bytes + "x"},
+      {"bad magic", badMagic},
+      {"damaged index", badIndex},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AssetBundle::LoadFromFile(writeAs("bad.ab", c.content)), nullptr) << c.name;
+  }
+  EXPECT_EQ(AssetBundle::LoadFromFile((dir / "missing.ab").string()), nullptr);
+  EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
+
+  // A damaged payload is found when that asset is taken, not before.
+  std::string badPayload = bytes;
+  badPayload[bytes.size() - 20] ^= 0x01;  // inside the last asset (the sound clip)
+  AssetBundle* ab = AssetBundle::LoadFromFile(writeAs("payload.ab", badPayload));
+  ASSERT_NE(ab, nullptr);
+  EXPECT_FALSE(ab->LoadAsset("beep"));
+  EXPECT_TRUE(ab->LoadAsset("hello"));
+}
+
+TEST_F(BundleTest, LoadedListAndUnloadWithAndWithoutDestroy) {
+  std::string a = WriteSample("a.ab", "a.ab");
+  std::string b = WriteSample("b.ab", "b.ab");
+  AssetBundle* ba = AssetBundle::LoadFromFile(a);
+  AssetBundle* bb = AssetBundle::LoadFromFile(b);
+  ASSERT_TRUE(ba && bb);
+  // The same bundle twice at once is refused.
+  EXPECT_EQ(AssetBundle::LoadFromFile(a), nullptr);
+  auto loaded = AssetBundle::GetAllLoadedAssetBundles();
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_EQ(loaded[0], ba);
+
+  auto keptText = ba->LoadAsset<TextAsset>("hello");
+  Ref<AssetBundle> refA(ba);
+  ba->Unload(false);
+  EXPECT_FALSE(refA);  // the bundle object itself is gone
+  EXPECT_FALSE(keptText->IsDestroyed());
+  EXPECT_EQ(keptText->text(), "hello world");
+
+  auto goneText = bb->LoadAsset<TextAsset>("hello");
+  Ref<TextAsset> goneRef(goneText);
+  bb->Unload(true);
+  EXPECT_TRUE(goneText->IsDestroyed());
+  EXPECT_FALSE(goneRef);
+  EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
+  // Once unloaded it can be loaded again.
+  EXPECT_NE(AssetBundle::LoadFromFile(a), nullptr);
+}
+
+TEST_F(BundleTest, AsyncLoadsCompleteOnLaterFramesWithProgress) {
+  // A bundle larger than one read slice, so its load spans frames.
+  BundleWriter w("big.ab");
+  std::string big(BundleSystem::kReadSlice + 1000, 'z');
+  w.AddAsset("blob", AssetKind::Text, big);
+  ASSERT_TRUE(w.WriteFile((dir / "big.ab").string()));
+
+  auto req = AssetBundle::LoadFromFileAsync((dir / "big.ab").string());
+  EXPECT_FALSE(req->isDone());
+  player->Step(1.0f / 60);
+  EXPECT_FALSE(req->isDone());
+  EXPECT_GT(req->progress(), 0.0f);
+  EXPECT_LT(req->progress(), 1.0f);
+  ASSERT_TRUE(StepUntil([&] { return req->isDone(); }, 10));
+  ASSERT_NE(req->assetBundle(), nullptr);
+
+  auto assetReq = req->assetBundle()->LoadAssetAsync("blob", TypeOf<TextAsset>());
+  EXPECT_FALSE(assetReq->isDone());
+  ASSERT_TRUE(StepUntil([&] { return assetReq->isDone(); }, 3));
+  auto text = std::dynamic_pointer_cast<TextAsset>(assetReq->asset());
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->dataSize(), big.size());
+
+  auto missing = AssetBundle::LoadFromFileAsync((dir / "none.ab").string());
+  ASSERT_TRUE(StepUntil([&] { return missing->isDone(); }, 3));
+  EXPECT_EQ(missing->assetBundle(), nullptr);
+  EXPECT_FALSE(missing->error().empty());
+}
+
+TEST(Hash128Test, ParsesDigestsAndRejectsOthers) {
+  auto h = Hash128::Parse("0123456789abcdef0123456789ABCDEF");
+  EXPECT_TRUE(h.isValid());
+  EXPECT_EQ(h.ToString(), "0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(Hash128::Parse("ff").lo, 0xffu);
+  EXPECT_FALSE(Hash128::Parse("").isValid());
+  EXPECT_FALSE(Hash128::Parse("xyz").isValid());
+  EXPECT_FALSE(Hash128::Parse(std::string(33, 'a')).isValid());
+}
+
+class BundleWebTest : public BundleTest {
+ protected:
+  void SetUp() override {
+    BundleTest::SetUp();
+    bundleBytes = [this] {
+      auto b = SampleWriter("web/main.ab").Build();
+      return std::string(b.begin(), b.end());
+    }();
+    server.Get("/main.ab", [this](const httplib::Request&, httplib::Response& res) {
+      ++hits;
+      if (failNext.exchange(false)) {
+        res.status = 503;
+        return;
+      }
+      res.set_content(bundleBytes, "application/octet-stream");
+    });
+    server.Get("/junk.ab", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("not a bundle", "application/octet-stream");
+    });
+    server.set_keep_alive_max_count(1);  // no idle connection holds up stop()
+    port = server.bind_to_any_port("127.0.0.1");
+    thread = std::thread([this] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  void TearDown() override {
+    server.stop();
+    thread.join();
+    BundleTest::TearDown();
+  }
+  std::string Url(const std::string& p) { return "http://127.0.0.1:" + std::to_string(port) + p; }
+
+  AssetBundleWebRequestPtr Fetch(const std::string& url, Hash128 version) {
+    auto req = AssetBundleWebRequest::GetAssetBundle(url, version);
+    req->timeout = 10;
+    auto op = req->SendWebRequest();
+    EXPECT_TRUE(StepUntil([&] { return op->isDone(); }));
+    return req;
+  }
+
+  httplib::Server server;
+  std::thread thread;
+  int port = 0;
+  std::string bundleBytes;
+  std::atomic<int> hits{0};
+  std::atomic<bool> failNext{false};
+};
+
+TEST_F(BundleWebTest, VersionedRequestsDecodeOncePerUrlAndVersion) {
+  Hash128 v1 = Hash128::Parse("00112233445566778899aabbccddeeff");
+  int decodesBefore = DownloadHandlerAssetBundle::decodeCount();
+  auto first = Fetch(Url("/main.ab"), v1);
+  ASSERT_NE(first->assetBundle(), nullptr);
+  EXPECT_FALSE(first->fromCache());
+  EXPECT_EQ(first->assetBundle()->LoadAsset<TextAsset>("hello")->text(), "hello world");
+  first->assetBundle()->Unload(true);
+
+  // Same URL and version: no transfer, no decode, and the bundle loads again.
+  auto second = Fetch(Url("/main.ab"), v1);
+  EXPECT_TRUE(second->fromCache());
+  ASSERT_NE(second->assetBundle(), nullptr);
+  EXPECT_EQ(hits.load(), 1);
+  EXPECT_EQ(DownloadHandlerAssetBundle::decodeCount(), decodesBefore + 1);
+  second->assetBundle()->Unload(true);
+
+  // Another version fetches again; no version always fetches and never caches.
+  auto third = Fetch(Url("/main.ab"), Hash128::Parse("1"));
+  ASSERT_NE(third->assetBundle(), nullptr);
+  third->assetBundle()->Unload(true);
+  EXPECT_EQ(hits.load(), 2);
+  std::size_t entries = AssetBundleCache::entryCount();
+  for (int i = 0; i < 2; ++i) {
+    auto plain = Fetch(Url("/main.ab"), Hash128{});
+    EXPECT_FALSE(plain->fromCache());
+    ASSERT_NE(plain->assetBundle(), nullptr);
+    plain->assetBundle()->Unload(true);
+  }
+  EXPECT_EQ(hits.load(), 4);
+  EXPECT_EQ(AssetBundleCache::entryCount(), entries);
+}
+
+TEST_F(BundleWebTest, FailuresReportTheirKind) {
+  failNext = true;
+  auto err = Fetch(Url("/main.ab"), Hash128::Parse("ab"));
+  EXPECT_TRUE(err->isHttpError());
+  EXPECT_EQ(err->assetBundle(), nullptr);
+  // A failed request stores nothing in the cache.
+  EXPECT_EQ(AssetBundleCache::entryCount(), 0u);
+
+  auto junk = Fetch(Url("/junk.ab"), Hash128::Parse("ab"));
+  EXPECT_EQ(junk->result(), WebRequestResult::DataProcessingError);
+  EXPECT_EQ(junk->assetBundle(), nullptr);
+
+  auto refused = AssetBundleWebRequest::GetAssetBundle("http://127.0.0.1:1/x.ab");
+  auto op = refused->SendWebRequest();
+  ASSERT_TRUE(StepUntil([&] { return op->isDone(); }));
+  EXPECT_TRUE(refused->isNetworkError());
+
+  // A file URL works like any other.
+  std::string path = WriteSample("local.ab", "local.ab");
+  auto local = Fetch("file://" + path, Hash128{});
+  ASSERT_NE(local->assetBundle(), nullptr);
+  EXPECT_EQ(local->assetBundle()->bundleName(), "local.ab");
+}
+
+}  // namespace
