@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/component_registry.h"
+#include "engine/core/time.h"
 
 namespace engine {
 
@@ -76,7 +77,10 @@ void AspectRatioLock::Enforce() {
   }
   int w = 0, h = 0;
   LockedSize(width, height, widthChanged, &w, &h);
-  if (w != width || h != height) Screen::SetResolution(w, h, false);
+  if (w != width || h != height) {
+    Screen::SetResolution(w, h, false);
+    appliedFrame_ = Time::frameCount();
+  }
   lastWidth_ = w;
   lastHeight_ = h;
 }
@@ -88,6 +92,8 @@ void AspectRatioLock::Start() {
 }
 
 void AspectRatioLock::LateUpdate() {
+  // A new window size shows from the next frame; until then the old one reads back.
+  if (Time::frameCount() == appliedFrame_) return;
   if (Screen::width() != lastWidth_ || Screen::height() != lastHeight_) Enforce();
 }
 

@@ -45,6 +45,7 @@ class AspectRatioLock : public Component {
  private:
   int lastWidth_ = 0;
   int lastHeight_ = 0;
+  int appliedFrame_ = -1;
 };
 
 }  // namespace engine
