@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/web/web_request.h"
@@ -19,6 +20,7 @@ struct WebRequest::Transfer {
   WebRequest* request = nullptr;  // cleared when the request goes
   WebRequestSystem* system = nullptr;  // cleared when the transfer leaves the system
   std::vector<std::uint8_t> body;
+  std::string url;  // as given to libcurl
   char errorBuffer[CURL_ERROR_SIZE] = {};
   bool finished = false;
 };

@@ -93,6 +93,27 @@ int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ulto
 
 bool ValidHeaderText(const std::string& s) { return s.find_first_of("\r\n") == std::string::npos; }
 
+// libcurl takes URLs as written on the wire: spaces, control and non-ASCII bytes
+// (common in local paths) are percent-encoded. In a file URL '?' and '#' are
+// parts of the file name, not a query or fragment.
+std::string EncodeUrl(const std::string& url) {
+  const bool file = StartsWithIgnoreCase(url, "file:");
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(url.size());
+  for (unsigned char c : url) {
+    bool encode = c <= 0x20 || c >= 0x7f || (file && (c == '?' || c == '#'));
+    if (encode) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 // ---- cookies ----
 
 struct CookieLine {
@@ -219,7 +240,8 @@ bool SetUp(WebRequest& r, WebRequest::Transfer& t, std::string* error) {
     return false;
   }
   CURL* e = t.easy;
-  curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+  t.url = EncodeUrl(r.url);
+  curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
   curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);

@@ -48,6 +48,8 @@ TEST_F(DisplayTest, ApplySetsTheWindowOnDesktopOnly) {
 
 TEST_F(DisplayTest, LockKeepsNineBySixteenAfterResizes) {
   Start(RuntimePlatform::OSXPlayer);
+  Screen::SetResolution(720, 1280, false);  // windowed, as the entry component makes it
+  player_->Step(1.0f / 60);
   auto* lock = GameObject::Create("MainLogic")->AddComponent<AspectRatioLock>();
   Screen::SimulateSize(800, 800);
   player_->Step(1.0f / 60);  // Start: enforces at once

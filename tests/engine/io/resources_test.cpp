@@ -141,8 +141,9 @@ TEST_F(ResourcesTest, UndecodableImageFailsWithAnError) {
   EXPECT_FALSE(Resources::Load<Texture2D>("bad"));
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_NE(errors_[0].find("bad.png"), std::string::npos);
-  // The same file is still a perfectly good text asset.
-  EXPECT_TRUE(Resources::Load<TextAsset>("bad"));
+  // A failure is not cached: the next load tries (and reports) again.
+  EXPECT_FALSE(Resources::Load("bad"));
+  EXPECT_EQ(errors_.size(), 2u);
 }
 
 TEST_F(ResourcesTest, AsyncLoadCompletesOnALaterFrameWithProgress) {

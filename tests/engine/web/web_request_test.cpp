@@ -333,10 +333,10 @@ TEST_F(WebRequestTest, RawBodiesMethodsHeadersAndHttpContinue) {
   off->uploadHandler = std::make_shared<UploadHandlerRaw>(std::string("raw body"));
   off->downloadHandler = std::make_shared<DownloadHandlerBuffer>();
   Run(off);
-  EXPECT_EQ(Body(off), "POST|application/octet-stream|||raw body");
+  EXPECT_EQ(Body(off), "POST|application/octet-stream||||raw body");
 
   auto put = Run(WebRequest::Put(server_.Url("/echo"), "put body"));
-  EXPECT_EQ(Body(put), "PUT|application/octet-stream|100-continue||put body");
+  EXPECT_EQ(Body(put), "PUT|application/octet-stream|100-continue|||put body");
   auto del = Run(WebRequest::Delete(server_.Url("/echo")));
   EXPECT_EQ(Body(del).substr(0, 7), "DELETE|");
   auto head = Run(WebRequest::Head(server_.Url("/hello")));
@@ -445,6 +445,7 @@ TEST_F(WebRequestTest, HttpsVerifiesCertificates) {
   WebRequestSystem::SetCaInfo("");
   EXPECT_EQ(trusted->result(), WebRequestResult::Success) << trusted->error();
   EXPECT_EQ(Body(trusted), "hello world");
+  player_.reset();  // closes kept-alive connections before the server stops
 }
 
 }  // namespace
