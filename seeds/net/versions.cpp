@@ -12,6 +12,7 @@
 #include "seeds/util/errors.h"
 #include "seeds/util/file_tool.h"
 #include "seeds/util/log.h"
+#include "seeds/util/md5_tool.h"
 #include "seeds/util/serialize_tool.h"
 
 namespace SolitaireSeed {
@@ -137,6 +138,7 @@ void Versions::RequestServerVersion() {
   if (VersionRequest->Status != VersionRequestStatus::None) return;
   Log::I("[Versions] 开始请求服务器种子Version");
   std::weak_ptr<Versions> weak = weak_from_this();
+  VersionRequest->TimeoutSeconds = TimeoutSeconds;
   SeedSystem::StartCoroutine(VersionRequest->SendRequest([weak](::SolitaireSeed::VersionRequest& r) {
     auto self = weak.lock();
     if (!self) return;
@@ -154,6 +156,15 @@ void Versions::CheckDownLoad() {
   const auto local = Version();
   for (const auto& info : VersionRequest->Version.fileList) {
     if (local->Contains(info)) continue;
+    // A table an earlier, partly failed batch already put in the cache is not
+    // fetched again (its version file was not updated then).
+    if (SeedDownload::IsPlainFileName(info.name)) {
+      const std::string cached = CacheDir() + "/" + info.name;
+      if (FileTool::Exists(cached)) {
+        const auto md5 = MD5Tool::BuildFileMd5(cached);
+        if (md5 && *md5 == info.md5) continue;
+      }
+    }
     downList.push_back(std::make_shared<SeedDownload>(info));
     Log::I("需要下载的种子文件: " + info.name);
   }
@@ -189,6 +200,7 @@ void Versions::DownloadSeedConfig() {
 }
 
 void Versions::Start(const std::shared_ptr<SeedDownload>& d) {
+  d->TimeoutSeconds = TimeoutSeconds;
   std::weak_ptr<Versions> weak = weak_from_this();
   SeedSystem::StartCoroutine(d->StartDownload([weak](SeedDownload& done) {
     if (auto self = weak.lock()) self->OnDownloadEnd(done);

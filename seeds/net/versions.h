@@ -76,6 +76,7 @@ class Versions : public std::enable_shared_from_this<Versions> {
   std::vector<std::shared_ptr<SeedDownload>> downList, downingList, failList;
   bool downLoading = false;
   int maxCoroutineCount = 2;
+  int TimeoutSeconds = 30;  // per transfer
 
   static std::string VersionCachePath();
 

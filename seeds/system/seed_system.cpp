@@ -155,7 +155,9 @@ std::string SeedSystem::GetSeed(EGameType type, EDraw draw, int32_t layerFlag, f
   Log::I("[SeedSystem] 开始获取种子 drawIndex : " + std::to_string(totalEnterCount));
   if (auto newbie = ConfigModel->GetNewbieSeed(type, draw, totalEnterCount)) return DealOf(*newbie);
   auto group = ConfigModel->GetSeedGroup(type, draw);
-  if (!group) return "";
+  // A group without normal items (a daily-challenge group) counts as missing,
+  // before any difficulty is drawn from rows such a type may not have.
+  if (!group || group->Items.empty()) return "";
   int difficulty = static_cast<int>(ConfigModel->RandomDifficulty(todayEnterCount));
   if (DynamicModel->CheckLineIsOpen(lineFlag)) {
     const int d = DynamicModel->GetDynamicDifficulty(layerFlag, layer, lineFlag, todayEnterCount);
@@ -169,7 +171,9 @@ std::string SeedSystem::GetSeed(EGameType type, EDraw draw, int32_t drawIndex) {
   Log::I("[SeedSystem] 开始获取种子 drawIndex : " + std::to_string(drawIndex));
   if (auto newbie = ConfigModel->GetNewbieSeed(type, draw, drawIndex)) return DealOf(*newbie);
   auto group = ConfigModel->GetSeedGroup(type, draw);
-  if (!group) return "";
+  // A group without normal items (a daily-challenge group) counts as missing,
+  // before any difficulty is drawn from rows such a type may not have.
+  if (!group || group->Items.empty()) return "";
   const int32_t todayCount = GetTodayCount();
   Log::I("[SeedSystem] 这是今日第: " + std::to_string(todayCount) + " 次进关.");
   const int difficulty = static_cast<int>(ConfigModel->RandomDifficulty(todayCount));
