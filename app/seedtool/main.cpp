@@ -1,0 +1,115 @@
+// seedtool: tools for whoever prepares seed tables.
+//   seedtool deal [--letters] NUMBER   the deal the game makes from a number
+//   seedtool check FILE                counts and problems of a seed table
+//   seedtool encrypt|decrypt IN [-o OUT]
+//   seedtool versions DIR [--set-version V]
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <CLI/CLI.hpp>
+
+#include "app/seedtool/seedtool_commands.h"
+#include "engine/core/log.h"
+#include "seeds/net/versions.h"
+#include "seeds/util/log.h"
+#include "seeds/util/serialize_tool.h"
+
+namespace {
+
+bool ReadAll(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+int WriteOut(const std::string& path, const std::string& text) {
+  if (path.empty()) {
+    std::cout << text;
+    if (text.empty() || text.back() != '\n') std::cout << "\n";
+    return 0;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out) {
+    std::cerr << "cannot write " << path << "\n";
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The package's own log lines would mix with the tool's output.
+  SolitaireSeed::Log::SetLevel(SolitaireSeed::LogLevel::Error);
+  engine::Debug::SetStderrEnabled(false);
+
+  CLI::App app{"seedtool: deals from numbers, seed-table checks, the text envelope and version files"};
+  app.require_subcommand(1);
+
+  auto* deal = app.add_subcommand("deal", "Print the deal SeedSystem.RandomSeed(NUMBER) makes (0: the current local time)");
+  long long number = 0;
+  bool letters = false;
+  deal->add_flag("--letters", letters, "Print the 52-letter form of the seed tables instead of the deal JSON");
+  deal->add_option("NUMBER", number, "Signed 64-bit seed number")->required();
+
+  auto* check = app.add_subcommand("check", "Parse a seed table and report counts per type and difficulty, duplicate keys and malformed deals");
+  std::string checkFile;
+  check->add_option("FILE", checkFile, "Seed table (plain JSON or the encrypted envelope)")->required()->check(CLI::ExistingFile);
+
+  std::string cipherIn, cipherOut;
+  auto* encrypt = app.add_subcommand("encrypt", "Wrap a table in the encrypted text envelope");
+  encrypt->add_option("IN", cipherIn, "Input file")->required()->check(CLI::ExistingFile);
+  encrypt->add_option("-o,--output", cipherOut, "Output file (default: standard output)");
+  auto* decrypt = app.add_subcommand("decrypt", "Unwrap a table from the encrypted text envelope");
+  decrypt->add_option("IN", cipherIn, "Input file")->required()->check(CLI::ExistingFile);
+  decrypt->add_option("-o,--output", cipherOut, "Output file (default: standard output)");
+
+  auto* versions = app.add_subcommand("versions", "Write the version file with every seed table's MD5 into DIR");
+  std::string dir, version = "1.0";
+  versions->add_option("DIR", dir, "Directory of the seed tables")->required()->check(CLI::ExistingDirectory);
+  versions->add_option("--set-version", version, "Version of the set: 2 to 4 dotted numbers")->capture_default_str();
+
+  CLI11_PARSE(app, argc, argv);
+
+  try {
+    if (*deal) {
+      std::cout << (letters ? seedtool::DealLetters(number) : seedtool::DealJson(number)) << "\n";
+      return 0;
+    }
+    if (*check) {
+      std::string text;
+      if (!ReadAll(checkFile, text)) {
+        std::cerr << "cannot read " << checkFile << "\n";
+        return 2;
+      }
+      const auto report = seedtool::CheckTable(text);
+      std::cout << report.Format();
+      return report.ok() ? 0 : 1;
+    }
+    if (*encrypt || *decrypt) {
+      std::string text;
+      if (!ReadAll(cipherIn, text)) {
+        std::cerr << "cannot read " << cipherIn << "\n";
+        return 2;
+      }
+      return WriteOut(cipherOut, *encrypt ? seedtool::EncryptText(text) : seedtool::DecryptText(text));
+    }
+    if (*versions) {
+      const auto manifest = seedtool::BuildVersionFile(dir, version);
+      const std::string path = dir + "/" + SolitaireSeed::kSeedVersionFileName;
+      std::cout << SolitaireSeed::SerializeTool::SaveJson(manifest, path) << "\n";
+      std::cerr << "wrote " << path << " (" << manifest.fileList.size() << " tables)\n";
+      return 0;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "seedtool: " << e.what() << "\n";
+    return 2;
+  }
+  return 0;
+}
