@@ -10,15 +10,6 @@ namespace SolitaireSeed {
 
 namespace {
 
-// Component update: k, q, s as in LuaJIT's TW223_GEN.
-template <int k, int q, int s>
-inline void Tw223Gen(std::uint64_t& state, std::uint64_t& r) {
-  std::uint64_t z = state;
-  z = (((z << q) ^ z) >> (k - s)) ^ ((z & (~std::uint64_t(0) << (64 - k))) << s);
-  r ^= z;
-  state = z;
-}
-
 // Integer results saturate at the 32-bit bounds; infinity and NaN give the
 // minimum, like the hardware conversion LuaJIT relies on.
 inline double ToInt32Double(double d) {
@@ -56,15 +47,6 @@ double ArgNumber(const JitArg& arg, bool& isInt) {
 }
 
 }  // namespace
-
-std::uint64_t JitRandom::lj_math_random_step(RandomState* state) {
-  std::uint64_t r = 0;
-  Tw223Gen<63, 31, 18>(state->gen[0], r);
-  Tw223Gen<58, 19, 28>(state->gen[1], r);
-  Tw223Gen<55, 24, 7>(state->gen[2], r);
-  Tw223Gen<47, 21, 8>(state->gen[3], r);
-  return (r & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL;
-}
 
 void JitRandom::randomseed(double d) {
   std::uint32_t r = 0x11090601;  // 64 - k of the four components, one per byte

@@ -51,10 +51,27 @@ class JitRandom {
 
   const RandomState& State() const { return rs; }
 
-  // One generator step: the bit pattern of a double in [1, 2).
-  static std::uint64_t lj_math_random_step(RandomState* state);
+  // One generator step: the bit pattern of a double in [1, 2). Inline: a deal
+  // takes 62 of them.
+  static std::uint64_t lj_math_random_step(RandomState* state) {
+    std::uint64_t r = 0;
+    Tw223Gen<63, 31, 18>(state->gen[0], r);
+    Tw223Gen<58, 19, 28>(state->gen[1], r);
+    Tw223Gen<55, 24, 7>(state->gen[2], r);
+    Tw223Gen<47, 21, 8>(state->gen[3], r);
+    return (r & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL;
+  }
 
  private:
+  // Component update with parameters k, q, s; the new word is also XORed into r.
+  template <int k, int q, int s>
+  static void Tw223Gen(std::uint64_t& state, std::uint64_t& r) {
+    std::uint64_t z = state;
+    z = (((z << q) ^ z) >> (k - s)) ^ ((z & (~std::uint64_t(0) << (64 - k))) << s);
+    r ^= z;
+    state = z;
+  }
+
   double Draw();  // seeds with 0.0 if needed, then one step minus 1.0
   static double Finish(double value, bool isInt);
 

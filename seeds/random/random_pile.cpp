@@ -1,28 +1,64 @@
 #include "seeds/random/random_pile.h"
 
-#include <cmath>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "seeds/random/jit_random.h"
 
 namespace SolitaireSeed {
 
+namespace {
+
+// The cards in the order of the card-code list "01".."0K", "11".."1K", ...:
+// suit s = i / 13, rank r = i % 13 + 1.
+constexpr std::array<Card, 52> MakeDeck() {
+  std::array<Card, 52> deck{};
+  for (int i = 0; i < 52; ++i) {
+    deck[static_cast<std::size_t>(i)].Suit = static_cast<ESuit>(i / 13);
+    deck[static_cast<std::size_t>(i)].Rank = static_cast<ERank>(i % 13 + 1);
+  }
+  return deck;
+}
+constexpr std::array<Card, 52> kDeck = MakeDeck();
+
+// The card indices left, one byte each, with room behind them: a removal always
+// moves the same number of bytes, so its cost does not depend on the pick (a
+// copy whose length follows the random pick mispredicts on nearly every card).
+struct ByteList {
+  static constexpr std::size_t kMove = 52;
+  alignas(64) std::uint8_t b[52 + kMove + 12];
+
+  ByteList() {
+    for (int i = 0; i < 52; ++i) b[i] = static_cast<std::uint8_t>(i);
+  }
+
+  // Returns the byte at position j and removes it.
+  std::uint8_t Take(int j) {
+    const std::uint8_t value = b[j];
+    std::memmove(b + j, b + j + 1, kMove);
+    return value;
+  }
+};
+
+}  // namespace
+
 Pile RandomPile::Decode(double seed) {
   JitRandom rng;
   rng.randomseed(seed);
-  // The card codes "01".."0K", "11".."1K", ... in order are the cards
-  // (suit s, rank r) for s = 0..3 and r = 1..13; keep them as packed indices.
-  std::uint8_t left[52];
-  for (int i = 0; i < 52; ++i) left[i] = static_cast<std::uint8_t>(i);
+  RandomState rs = rng.State();
+  ByteList left;
   Pile pile;
   pile.Cards.resize(52);
   for (int n = 52, out = 0; n > 0; --n, ++out) {
-    // random(n) with an integer n: always in [1, n], so the conversion to an
-    // integer is exact.
-    int j = static_cast<int>(rng.random(static_cast<std::int32_t>(n))) - 1;
-    std::uint8_t code = left[j];
-    std::memmove(left + j, left + j + 1, static_cast<std::size_t>(n - 1 - j));
-    pile.Cards[static_cast<std::size_t>(out)] = Card(code / 13, code % 13 + 1);
+    // random(n) with a 32-bit integer n in [1, 52]: floor(d * n) + 1 with d in
+    // [0, 1). The product is non-negative, so truncation is the floor, and the
+    // integer conversion of the result is exact.
+    U64double u;
+    u.u64 = JitRandom::lj_math_random_step(&rs);
+    const double d = u.d - 1.0;
+    const int j = static_cast<int>(d * static_cast<double>(n));
+    pile.Cards[static_cast<std::size_t>(out)] = kDeck[left.Take(j)];
   }
   return pile;
 }
