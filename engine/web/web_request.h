@@ -66,7 +66,10 @@ class DownloadHandler {
   bool isDone() const { return done_; }
 
   // ---- called by the transfer ----
-  virtual void ReceiveData(const char* bytes, std::size_t size) { data_.insert(data_.end(), bytes, bytes + size); }
+  virtual void ReceiveData(const char* bytes, std::size_t size) {
+    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes);  // same type: a plain block copy
+    data_.insert(data_.end(), b, b + size);
+  }
   virtual void ReceiveContentLength(std::uint64_t length) { data_.reserve(static_cast<std::size_t>(length)); }
   // Called once the body is complete (only on success). False: the handler could
   // not use the body; `error` says why. The request then reports DataProcessingError.
