@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/base64.h"
@@ -39,25 +40,38 @@ Bytes GZip::Compress(std::string_view data) {
 
 Bytes GZip::Decompress(const Bytes& data) { return Decompress(data.data(), data.size()); }
 
-Bytes GZip::Decompress(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+// Inflates one gzip stream into `out` (a byte container). The stream's trailer
+// holds the plain size (mod 2^32), which sizes the output in one step for all but
+// damaged or huge streams.
+template <class Out>
+void Inflate(const std::uint8_t* data, std::size_t size, Out& out) {
+  out.clear();
   // No input reads as no output, as a stream reader sees it.
-  if (size == 0) return {};
+  if (size == 0) return;
   z_stream zs{};
   if (inflateInit2(&zs, 15 + 16) != Z_OK) throw Exception("gzip: inflateInit2 failed");
-  Bytes out;
-  out.reserve(size * 4 + 1024);
+  std::size_t hint = 1024;
+  if (size >= 18) {
+    std::uint32_t isize = static_cast<std::uint32_t>(data[size - 4]) | static_cast<std::uint32_t>(data[size - 3]) << 8 |
+                          static_cast<std::uint32_t>(data[size - 2]) << 16 |
+                          static_cast<std::uint32_t>(data[size - 1]) << 24;
+    // Deflate cannot expand more than about 1032 to 1, so a larger claim is damage.
+    if (isize > 0 && isize / 1032 <= size) hint = isize;
+  }
   zs.next_in = const_cast<Bytef*>(data);
   zs.avail_in = static_cast<uInt>(size);
+  std::size_t have = 0;
   int rc = Z_OK;
   while (rc != Z_STREAM_END) {
-    // Grow the output as the stream inflates.
-    std::size_t have = out.size();
-    std::size_t chunk = std::max<std::size_t>(1024, have);
-    out.resize(have + chunk);
-    zs.next_out = out.data() + have;
-    zs.avail_out = static_cast<uInt>(chunk);
+    if (have == out.size()) out.resize(have == 0 ? hint + 1 : have * 2);
+    std::size_t room = out.size() - have;
+    zs.next_out = reinterpret_cast<Bytef*>(&out[0]) + have;
+    zs.avail_out = static_cast<uInt>(std::min<std::size_t>(room, 1u << 30));
+    const uInt before = zs.avail_out;
     rc = inflate(&zs, Z_NO_FLUSH);
-    out.resize(have + (chunk - zs.avail_out));
+    have += before - zs.avail_out;
     if (rc == Z_STREAM_END) break;
     if (rc == Z_BUF_ERROR && zs.avail_in == 0) {
       inflateEnd(&zs);
@@ -70,6 +84,20 @@ Bytes GZip::Decompress(const std::uint8_t* data, std::size_t size) {
     }
   }
   inflateEnd(&zs);
+  out.resize(have);
+}
+
+}  // namespace
+
+Bytes GZip::Decompress(const std::uint8_t* data, std::size_t size) {
+  Bytes out;
+  Inflate(data, size, out);
+  return out;
+}
+
+std::string GZip::DecompressToText(const std::uint8_t* data, std::size_t size) {
+  std::string out;
+  Inflate(data, size, out);
   return out;
 }
 
@@ -80,7 +108,8 @@ std::string GZip::CompressString(const NullableString& text) {
 
 std::string GZip::DecompressString(const NullableString& text) {
   if (!text || text->empty()) return {};
-  return ToText(Decompress(Base64::Decode(*text)));
+  Bytes packed = Base64::Decode(*text);
+  return DecompressToText(packed.data(), packed.size());
 }
 
 }  // namespace VDX

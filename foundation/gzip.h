@@ -16,6 +16,8 @@ class GZip {
   // complete gzip stream.
   static Bytes Decompress(const Bytes& data);
   static Bytes Decompress(const std::uint8_t* data, std::size_t size);
+  // The same, straight into a text (no copy from bytes).
+  static std::string DecompressToText(const std::uint8_t* data, std::size_t size);
   // Empty text for null or empty input; else Base64 of Compress of the UTF-8 text.
   static std::string CompressString(const NullableString& text);
   // Empty text for null or empty input; else the text of Decompress of the

@@ -1,5 +1,6 @@
 #include "foundation/xxtea.h"
 
+#include <bit>
 #include <cstring>
 
 #include "build_settings.h"
@@ -19,14 +20,22 @@ using Words = std::vector<std::uint32_t>;
 Words ToWords(const std::uint8_t* data, std::size_t size, bool includeLength) {
   std::size_t n = (size + 3) / 4;
   Words v(includeLength ? n + 1 : n, 0);
-  for (std::size_t i = 0; i < size; ++i) v[i >> 2] |= static_cast<std::uint32_t>(data[i]) << ((i & 3) << 3);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (size > 0) std::memcpy(v.data(), data, std::min(size, n * 4));
+  } else {
+    for (std::size_t i = 0; i < size; ++i) v[i >> 2] |= static_cast<std::uint32_t>(data[i]) << ((i & 3) << 3);
+  }
   if (includeLength) v[n] = static_cast<std::uint32_t>(size);
   return v;
 }
 
 Bytes WordsToBytes(const Words& v, std::size_t count) {
   Bytes out(count);
-  for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(v[i >> 2] >> ((i & 3) << 3));
+  if constexpr (std::endian::native == std::endian::little) {
+    if (count > 0) std::memcpy(out.data(), v.data(), count);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(v[i >> 2] >> ((i & 3) << 3));
+  }
   return out;
 }
 
@@ -36,7 +45,7 @@ struct Key {
 
 Key FixKey(const std::uint8_t* key, std::size_t size) {
   std::uint8_t fixed[16] = {};
-  std::memcpy(fixed, key, std::min<std::size_t>(size, 16));
+  if (size > 0) std::memcpy(fixed, key, std::min<std::size_t>(size, 16));
   Key out{};
   for (int i = 0; i < 16; ++i) out.k[i >> 2] |= static_cast<std::uint32_t>(fixed[i]) << ((i & 3) << 3);
   return out;
@@ -177,7 +186,7 @@ std::string XXTEA::VDXResDecrypt(std::string_view data) {
   std::optional<Bytes> packed =
       DecryptRaw(cipher.data(), cipher.size(), FixKey(std::string_view(build_settings::kResKey)));
   if (!packed) throw FormatException("JIAMI envelope: the data does not decrypt with the resource key");
-  return ToText(GZip::Decompress(*packed));
+  return GZip::DecompressToText(packed->data(), packed->size());
 }
 
 }  // namespace VDX

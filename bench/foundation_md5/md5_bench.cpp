@@ -1,0 +1,88 @@
+// The file digest against the md5sum command over the same 64 MiB file, side by
+// side in each iteration. "ratio" is md5sum's time over ours: 1 or more means ours
+// is at least as fast. Both read the file from the page cache (it was just written
+// and is read once before timing).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "foundation/md5.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string& TestFile() {
+  static const std::string path = [] {
+    std::string p = (std::filesystem::temp_directory_path() / ("vdx_md5_bench_" + std::to_string(getpid()))).string();
+    std::ofstream out(p, std::ios::binary);
+    std::mt19937_64 rng(42);
+    std::string block(1 << 20, '\0');
+    for (int mb = 0; mb < 64; ++mb) {
+      for (std::size_t i = 0; i < block.size(); i += 8) {
+        std::uint64_t v = rng();
+        std::memcpy(&block[i], &v, 8);
+      }
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    out.close();
+    std::atexit([] { std::filesystem::remove(TestFile()); });
+    return p;
+  }();
+  return path;
+}
+
+// Runs "md5sum <file>" with its output discarded; returns the exit status.
+int RunMd5sum(const std::string& path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const char* argv[] = {"md5sum", path.c_str(), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, "md5sum", &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void BM_FileMd5VsMd5sum(benchmark::State& state) {
+  const std::string& path = TestFile();
+  if (!VDX::MD5::BuildFileMd5(path) || RunMd5sum(path) != 0) {  // warm the cache, check md5sum runs
+    state.SkipWithError("md5sum is not available");
+    return;
+  }
+  double ours = 0, theirs = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(VDX::MD5::BuildFileMd5(path));
+    auto t1 = std::chrono::steady_clock::now();
+    RunMd5sum(path);
+    auto t2 = std::chrono::steady_clock::now();
+    ours += Seconds(t1 - t0);
+    theirs += Seconds(t2 - t1);
+  }
+  const double mib = 64.0 * static_cast<double>(state.iterations());
+  state.counters["ours_MiBps"] = mib / ours;
+  state.counters["md5sum_MiBps"] = mib / theirs;
+  state.counters["ratio"] = theirs / ours;
+}
+BENCHMARK(BM_FileMd5VsMd5sum)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
