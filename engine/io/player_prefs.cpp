@@ -204,8 +204,9 @@ Store& Get() {
   if (!g_store || g_store->path() != path) {
     g_store.reset();
     g_store = std::make_unique<Store>(path);
-    if (Player* p = Player::Current()) p->GetSystem<PrefsSystem>();
   }
+  // Whichever player runs now writes pending changes when it shuts down.
+  if (Player* p = Player::Current(); p && !p->FindSystem<PrefsSystem>()) p->GetSystem<PrefsSystem>();
   return *g_store;
 }
 

@@ -22,6 +22,7 @@ namespace {
 class PlayerPrefsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    engine::Debug::SetStderrEnabled(false);  // expected errors stay out of the output
     dir_ = fs::temp_directory_path() / ("prefs_test_" + std::to_string(::getpid()) + "_" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
@@ -32,6 +33,7 @@ class PlayerPrefsTest : public ::testing::Test {
     });
   }
   void TearDown() override {
+    engine::Debug::SetStderrEnabled(true);
     engine::Debug::RemoveLogHandler(logToken_);
     PlayerPrefs::Close();
     player_.reset();

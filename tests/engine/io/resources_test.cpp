@@ -33,6 +33,7 @@ std::string Png(int w, int h, Color c) {
 class ResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    engine::Debug::SetStderrEnabled(false);  // expected errors stay out of the output
     dir_ = fs::temp_directory_path() / ("res_test_" + std::to_string(::getpid()) + "_" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
@@ -56,6 +57,7 @@ class ResourcesTest : public ::testing::Test {
     });
   }
   void TearDown() override {
+    engine::Debug::SetStderrEnabled(true);
     Debug::RemoveLogHandler(token_);
     Resources::UnloadUnusedAssets();
     player_.reset();

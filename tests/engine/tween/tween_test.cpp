@@ -30,6 +30,7 @@ void ExpectNear(Vector3 a, Vector3 b, float tol = kTol) {
 class TweenTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    engine::Debug::SetStderrEnabled(false);  // expected errors stay out of the output
     player_ = std::make_unique<Player>();
     go_ = GameObject::Create("target");
     tr_ = go_->transform();
@@ -38,6 +39,7 @@ class TweenTest : public ::testing::Test {
     });
   }
   void TearDown() override {
+    engine::Debug::SetStderrEnabled(true);
     Debug::RemoveLogHandler(token_);
     Twirl::ClearLogFilters();
     Time::set_timeScale(1);
