@@ -385,6 +385,14 @@ class Class : private detail::ClassBuilder {
     SetConstant(name);
     return *this;
   }
+  // A metamethod of instances ("__add", "__eq", "__len", ...). f takes the
+  // metamethod's operands (the first is not necessarily a T for arithmetic).
+  template <class F>
+  Class& MetaMethod(std::string_view name, F f) {
+    detail::PushStatic(L_, f);
+    SetMeta(name);
+    return *this;
+  }
   // __tostring of instances: f(const T&) -> std::string.
   template <class F>
   Class& ToString(F f) {

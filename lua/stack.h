@@ -393,16 +393,28 @@ template <class R> struct IsTupleLike : std::false_type {};
 template <class... T> struct IsTupleLike<std::tuple<T...>> : std::true_type {};
 template <class A, class B> struct IsTupleLike<std::pair<A, B>> : std::true_type {};
 
+// Whether a T& crossing into Lua is passed as the object itself (borrowed) rather
+// than copied: objects with identity (engine objects, polymorphic or non-copyable
+// classes) are borrowed; plain values (vectors, records) are copied so that a
+// script never holds a pointer into a host stack frame or a moved member.
+template <class D>
+constexpr bool IsBorrowedByReference() {
+  if constexpr (!std::is_class_v<D> || std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view> ||
+                IsSharedPtr<D>::value || std::is_base_of_v<Ref, D> || IsOptional<D>::value) {
+    return false;
+  } else {
+    return std::is_base_of_v<engine::Object, D> || std::is_polymorphic_v<D> || !std::is_copy_constructible_v<D>;
+  }
+}
+
 // Pushes a result; returns the number of values pushed.
 template <class R, class V>
 int PushResult(lua_State* L, V&& v) {
   using D = std::remove_cvref_t<R>;
   if constexpr (IsTupleLike<D>::value) {
     return Stack<D>::PushAll(L, v);
-  } else if constexpr (std::is_lvalue_reference_v<R> && std::is_class_v<D> &&
-                       !std::is_same_v<D, std::string> && !std::is_same_v<D, std::string_view> &&
-                       !IsSharedPtr<D>::value && !std::is_base_of_v<Ref, D> && !IsOptional<D>::value) {
-    // A reference into a host object: borrowed, like a pointer.
+  } else if constexpr (std::is_lvalue_reference_v<R> && IsBorrowedByReference<D>()) {
+    // A reference to a host object: borrowed, like a pointer.
     PushPointer(L, &v);
     return 1;
   } else {
@@ -429,7 +441,7 @@ R DefaultResult() {
 // Calls the function on top of the stack (below nothing else) with args.
 template <class R, class... A>
 R CallTop(lua_State* L, A&&... args) {
-  (lua::Push(L, std::forward<A>(args)), ...);
+  (PushResult<A>(L, std::forward<A>(args)), ...);
   if constexpr (std::is_void_v<R>) {
     PCall(L, sizeof...(A), 0);
   } else {

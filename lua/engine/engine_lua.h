@@ -1,0 +1,18 @@
+// Script bindings of the engine layer, all under the global `Engine`
+// (Engine.GameObject, Engine.Time, Engine.Vector3, ...). The program adds the
+// opener once at start-up:
+//   lua::State::AddOpener("engine", &lua::RegisterEngineLua);
+#pragma once
+#include "lua/state.h"
+
+namespace lua {
+
+void RegisterEngineLua(State& state);
+
+// The parts, for programs and tests that want fewer.
+void RegisterEngineMath(State& state);
+void RegisterEngineCore(State& state);      // objects, components, transforms, scenes
+void RegisterEngineRuntime(State& state);   // time, input, screen, application, debug log
+void RegisterEngineServices(State& state);  // preferences, resources, web requests, tweens
+
+}  // namespace lua

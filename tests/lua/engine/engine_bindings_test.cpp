@@ -1,0 +1,200 @@
+// The engine's script API under `Engine`, run from Lua against a real player.
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/player.h"
+#include "engine/io/resources.h"
+#include "engine/tween/tween.h"
+#include "lua/engine/engine_lua.h"
+#include "lua/lua.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class EngineBindings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    dir = fs::temp_directory_path() / ("vdx_lua_engine_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "Resources" / "data");
+    fs::create_directories(dir / "Scenes");
+    engine::Debug::SetStderrEnabled(false);
+    engine::PlayerOptions o;
+    o.gameDir = dir;
+    player = std::make_unique<engine::Player>(o);
+    player->Start();
+    state = std::make_unique<lua::State>(false);
+    lua::RegisterEngineLua(*state);
+  }
+  void TearDown() override {
+    state.reset();
+    player.reset();
+    engine::Debug::SetStderrEnabled(true);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  void Run(const std::string& code) { state->DoString(code, "test"); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) player->Step(1.0f / 60);
+  }
+
+  fs::path dir;
+  std::unique_ptr<engine::Player> player;
+  std::unique_ptr<lua::State> state;
+};
+
+TEST_F(EngineBindings, DestroyedObjectsReadAsNullAndRefuseCalls) {
+  Run(R"(
+    go = Engine.GameObject("Card")
+    child = Engine.GameObject("Child")
+    child.transform:SetParent(go.transform)
+    assert(Engine.GameObject.Find("Card") == go)
+    assert(go.transform == go.transform)                 -- one identity per object
+    assert(go:GetComponent("Transform") == go.transform)
+    assert(tostring(go:GetComponent("Transform")):find("^Engine.Transform"))
+    Engine.Object.Destroy(go)
+    assert(not Engine.IsNull(go))                       -- deferred to the end of the frame
+  )");
+  Frames(1);
+  Run(R"(
+    assert(Engine.IsNull(go) and Engine.IsNull(child) and Engine.IsNull(nil))
+    assert(Engine.GameObject.Find("Card") == nil)
+    assert(tostring(go) == "null")
+    local ok, err = pcall(function() go:SetActive(false) end)
+    assert(not ok and err:find("attempt to use a destroyed Engine.GameObject"), err)
+    ok, err = pcall(function() return go.name end)
+    assert(not ok and err:find("attempt to use a destroyed Engine.GameObject"), err)
+    -- passed to the host, a destroyed object is null: no error
+    Engine.Object.Destroy(go)
+  )");
+}
+
+TEST_F(EngineBindings, TransformsAndValueTypes) {
+  Run(R"(
+    local a = Engine.GameObject("A")
+    local b = Engine.GameObject("B")
+    b.transform:SetParent(a.transform, false)
+    a.transform.position = Engine.Vector3(1, 2, 3)
+    b.transform.localPosition = Engine.Vector3(1, 0, 0)
+    local p = b.transform.position
+    assert(p == Engine.Vector3(2, 2, 3), tostring(p))
+    assert(b.transform.parent == a.transform and a.transform.childCount == 1)
+    assert(a.transform:Find("B") == b.transform)
+    local v = Engine.Vector3(3, 4, 0)
+    assert(v.magnitude == 5 and (v + Engine.Vector3.one).x == 4 and (v * 2).y == 8)
+    -- values are copies: changing one never moves the transform
+    p.x = 100
+    assert(b.transform.position.x == 2)
+    local q = Engine.Quaternion.Euler(0, 90, 0)
+    local r = q:Rotate(Engine.Vector3.forward)
+    assert(math.abs(r.x - 1) < 1e-5, tostring(r))
+    a.layer = 5
+    a.tag = "Deck"
+    assert(a.layer == 5 and a.tag == "Deck" and a.name == "A")
+  )");
+}
+
+TEST_F(EngineBindings, RuntimeStatics) {
+  Frames(3);
+  Run(R"(
+    assert(Engine.Time.frameCount == 3, Engine.Time.frameCount)
+    assert(Engine.Time.deltaTime > 0)
+    Engine.Time.timeScale = 0.5
+    assert(Engine.Time.timeScale == 0.5)
+    assert(Engine.Screen.width == 720 and Engine.Screen.height == 1280)
+    assert(Engine.Application.platform == Engine.RuntimePlatform.LinuxPlayer)
+    assert(Engine.Application.identifier == "com.orbis.glint")
+    assert(Engine.Input.GetKey(Engine.KeyCode.Escape) == false)
+    Engine.PlayerPrefs.SetInt("wins", 7)
+    Engine.PlayerPrefs.SetString("name", "ann")
+    assert(Engine.PlayerPrefs.Save())
+    assert(Engine.PlayerPrefs.GetInt("wins") == 7 and Engine.PlayerPrefs.GetString("name") == "ann")
+    assert(Engine.PlayerPrefs.GetInt("none", 3) == 3)
+  )");
+}
+
+TEST_F(EngineBindings, AssetHeldOnlyByLuaIsFreedAfterCollectionAndTick) {
+  std::ofstream(dir / "Resources" / "data" / "hello.txt") << "hi there";
+  Run(R"(
+    asset = Engine.Resources.Load("data/hello")
+    assert(asset.text == "hi there", asset.text)
+    assert(Engine.Resources.Load("data/hello") == asset)
+    assert(Engine.Resources.Load("data/missing") == nil)
+  )");
+  EXPECT_EQ(engine::Resources::UnloadUnusedAssets(), 0);  // Lua still holds it
+  Run("asset = nil; collectgarbage(); collectgarbage()");
+  EXPECT_EQ(engine::Resources::UnloadUnusedAssets(), 0);  // collected, not yet released
+  state->Tick();
+  EXPECT_EQ(engine::Resources::UnloadUnusedAssets(), 1);
+}
+
+TEST_F(EngineBindings, TweensRunScriptCallbacksUntilTheStateIsDestroyed) {
+  Run(R"(
+    done = {}
+    local go = Engine.GameObject("T")
+    go.transform:DOMove(Engine.Vector3(0, 2, 0), 0.05):SetEase(Engine.Ease.Linear)
+        :OnComplete(function() done[#done + 1] = "move" end)
+    local seq = Engine.Twirl.Sequence()
+    seq:AppendInterval(0.02):AppendCallback(function() done[#done + 1] = "seq" end)
+    Engine.Twirl.DelayedCall(0.5, function() done[#done + 1] = "late" end)
+    target = go
+  )");
+  Frames(10);
+  EXPECT_EQ(state->Eval<std::string>("table.concat(done, ',')"), "seq,move");
+  EXPECT_FLOAT_EQ(state->Eval<float>("target.transform.position.y"), 2.0f);
+  state->Destroy();  // the "late" callback is now cleared
+  EXPECT_NO_THROW(Frames(40));
+  EXPECT_EQ(engine::Twirl::TotalActiveTweens(), 0);
+}
+
+TEST_F(EngineBindings, WebRequestCompletesThroughAScriptHandler) {
+  httplib::Server server;
+  server.Get("/deal", [](const httplib::Request&, httplib::Response& res) { res.set_content("{\"seed\":7}", "application/json"); });
+  server.set_keep_alive_max_count(1);  // the client's pooled connection must not hold stop() up
+  int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  state->SetGlobal("URL", "http://127.0.0.1:" + std::to_string(port) + "/deal");
+  Run(R"(
+    req = Engine.WebRequest.Get(URL)
+    req.timeout = 5
+    req:SendWebRequest():AddCompletedHandler(function(op)
+      got = { code = op.webRequest.responseCode, body = op.webRequest.downloadHandler.text,
+              ok = op.webRequest.result == Engine.WebRequestResult.Success }
+    end)
+  )");
+  for (int i = 0; i < 500 && !state->Eval<bool>("got ~= nil"); ++i) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  server.stop();
+  thread.join();
+  ASSERT_TRUE(state->Eval<bool>("got ~= nil"));
+  EXPECT_EQ(state->Eval<int>("got.code"), 200);
+  EXPECT_EQ(state->Eval<std::string>("got.body"), "{\"seed\":7}");
+  EXPECT_TRUE(state->Eval<bool>("got.ok"));
+}
+
+TEST_F(EngineBindings, ComponentSerializedFieldsAndErrors) {
+  Run(R"(
+    local go = Engine.GameObject("X")
+    local ok, err = pcall(function() go:AddComponent("NoSuchComponent") end)
+    assert(not ok and err:find("no component type named 'NoSuchComponent'"), err)
+    ok, err = pcall(function() go.transform:GetField("speed") end)
+    assert(not ok and err:find("has no serialized field 'speed'"), err)
+    Engine.Debug.Log({})  -- any value is logged as tostring gives it
+  )");
+}
+
+}  // namespace
