@@ -1,0 +1,154 @@
+#include "resources/res_manager.h"
+
+#include <algorithm>
+
+#include "engine/io/resources.h"
+#include "resources/res_factory.h"
+#include "resources/res_kinds.h"
+#include "resources/res_kit_util.h"
+#include "resources/res_log.h"
+
+namespace VDX {
+
+void ResManager::Init() {
+  ResManager* mgr = Instance();
+  if (!mgr) return;
+  mgr->mConfig = ResKitUtil::LoadResConfig(ResKitUtil::LoadABPath());
+  mgr->InitData();
+}
+
+void ResManager::InitData() {
+  if (!mConfig) return;
+  for (const auto& name : mConfig->packages) {
+    // One unreadable table must not stop the start-up: it is logged and the
+    // game goes on without that package, as with a missing one.
+    try {
+      LoadGroupData(name);
+    } catch (const std::exception& ex) {
+      reslog::E(std::string("[AssetDatas] Failed Load AssetDataTable: ") + ex.what());
+    }
+  }
+}
+
+void ResManager::LoadGroupData(const std::string& groupName) {
+  if (!ResKitUtil::IsSafeRelativeName(groupName)) {
+    reslog::E("[ResManager] Refused package name outside the load root: " + groupName);
+    return;
+  }
+  if (ResKitUtil::IsCandy()) mResDatas.LoadCachePackageData(groupName);
+  else mResDatas.LoadResourcesPackageData(groupName);
+}
+
+std::int32_t ResManager::Versions() const { return mConfig ? mConfig->versions : 0; }
+std::int32_t ResManager::BaseVersion() const { return mConfig ? mConfig->baseVersion : 0; }
+std::int32_t ResManager::VersionCode() const { return mConfig ? mConfig->versionCode : 0; }
+std::string ResManager::ResVersion() const { return mConfig ? mConfig->resVersion : std::string(); }
+
+std::int32_t ResManager::CandyVersion() const {
+  auto c = ResKitUtil::getCandyConfig();
+  return c ? c->versions : 0;
+}
+
+IResPtr ResManager::Find(const std::string& fullName) const {
+  auto it = mResDictionary.find(fullName);
+  return it == mResDictionary.end() ? nullptr : it->second.res;
+}
+
+IResPtr ResManager::GetRes(const std::string& assetName, AssetTypeDesc assetType, bool createNew) {
+  if (IResPtr r = Find(assetName)) return r;
+  if (!createNew) {
+    reslog::I("[ResManager] CreateNew:False");
+    return nullptr;
+  }
+  IResPtr res = ResFactory::Create(assetName, assetType);
+  if (!res) return nullptr;
+  mResList.push_back(res);
+  Entry e;
+  e.res = res;
+  e.seq = mNextSeq++;
+  e.pos = std::prev(mResList.end());
+  mSweepCandidates.emplace(e.seq, res->FullName());
+  mResDictionary[res->FullName()] = std::move(e);
+  return res;
+}
+
+void ResManager::NoteReleased(const IRes& res) {
+  if (res.RefCount() > 0) return;
+  auto it = mResDictionary.find(res.FullName());
+  if (it == mResDictionary.end() || it->second.res.get() != &res) return;
+  mSweepCandidates.emplace(it->second.seq, it->first);
+}
+
+void ResManager::PushIEnumeratorTask(const IEnumeratorTaskPtr& task) {
+  if (!task) return;
+  mIEnumeratorTaskStack.push_back(task);
+  TryStartNextIEnumeratorTask();
+}
+
+void ResManager::TryStartNextIEnumeratorTask() {
+  if (mIEnumeratorTaskStack.empty() || mCurrentCoroutineCount >= mMaxCoroutineCount) return;
+  IEnumeratorTaskPtr task = mIEnumeratorTaskStack.front();
+  mIEnumeratorTaskStack.pop_front();
+  ++mCurrentCoroutineCount;
+  engine::Ref<ResManager> self(this);
+  StartCoroutine(task->DoLoadAsync([self]() {
+    if (ResManager* m = self.Get()) m->OnIEnumeratorTaskFinish();
+  }));
+}
+
+void ResManager::OnIEnumeratorTaskFinish() {
+  --mCurrentCoroutineCount;
+  TryStartNextIEnumeratorTask();
+}
+
+void ResManager::ClearAllIEnumeratorTask() {
+  StopAllCoroutines();
+  mIEnumeratorTaskStack.clear();
+  mCurrentCoroutineCount = 0;
+}
+
+void ResManager::RemoveUnusedRes() {
+  if (!mIsResMapDirty) return;
+  mIsResMapDirty = false;
+  if (mSweepCandidates.empty()) return;
+  std::vector<std::pair<std::uint64_t, std::string>> order(mSweepCandidates.begin(), mSweepCandidates.end());
+  mSweepCandidates.clear();
+  // Newest first: the order a walk of the creation list from its end gives.
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (auto& [seq, name] : order) {
+    auto it = mResDictionary.find(name);
+    if (it == mResDictionary.end() || it->second.seq != seq) continue;
+    IResPtr res = it->second.res;
+    if (res->RefCount() > 0) continue;  // held again; a later release brings it back
+    if (res->State() != ResState::Loading && res->ReleaseRes()) {
+      mResList.erase(it->second.pos);
+      mResDictionary.erase(it);
+    } else {
+      mSweepCandidates.emplace(seq, name);  // looked at again by the next sweep
+    }
+  }
+}
+
+void ResManager::ClearAll() {
+  mResDatas.Clear();
+  std::vector<IResPtr> all(mResList.begin(), mResList.end());
+  for (const auto& r : all) {
+    if (std::dynamic_pointer_cast<AssetRes>(r)) continue;
+    reslog::I("[ResManager] ClearAll 卸载资源:" + r->FullName());
+    r->ReleaseRes();
+  }
+  mResList.clear();
+  mResDictionary.clear();
+  mSweepCandidates.clear();
+  engine::Resources::UnloadUnusedAssets();
+}
+
+void ResManager::PrintResInfo() const {
+  for (const auto& r : mResList) reslog::I(r->ToString());
+}
+
+void ResManager::Update() {
+  if (mIsResMapDirty) RemoveUnusedRes();
+}
+
+}  // namespace VDX

@@ -1,0 +1,108 @@
+// The one registry of resource objects: creates them through the factory, keeps
+// them by full name in creation order, runs their asynchronous loads at most two
+// at a time, and in the frame after a holder lets go sweeps the resources that
+// nobody holds. It also owns the asset table and the active configuration.
+#pragma once
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/mono_singleton.h"
+#include "resources/asset_datas.h"
+#include "resources/res.h"
+#include "resources/res_config.h"
+
+namespace VDX {
+
+class ResManager : public MonoSingleton<ResManager> {
+ public:
+  const char* TypeName() const override { return "ResManager"; }
+
+  // Reads the active package's configuration from the load root and its tables.
+  static void Init();
+  void InitData();
+  void LoadGroupData(const std::string& groupName);
+  void ClearGroupData() { mResDatas.Clear(); }
+
+  AssetDatas& ResDatas() { return mResDatas; }
+  std::int32_t Versions() const;
+  std::int32_t BaseVersion() const;
+  std::int32_t VersionCode() const;
+  std::string ResVersion() const;
+  std::int32_t CandyVersion() const;
+  ResConfigPtr CacheResConfig() const { return mCacheConfig; }
+  void SetCacheResConfig(ResConfigPtr c) { mCacheConfig = std::move(c); }
+  ResConfigPtr ResourcesConfig() const { return mResourcesConfig; }
+  void SetResourcesConfig(ResConfigPtr c) { mResourcesConfig = std::move(c); }
+  ResConfigPtr resConfig() const { return mCacheConfig ? mCacheConfig : mResourcesConfig; }
+  ResConfigPtr Config() const { return mConfig; }
+  void SetConfig(ResConfigPtr c) { mConfig = std::move(c); }
+
+  bool IsAsset(const std::string& assetName) const { return mResDatas.IsAssetData(assetName); }
+  bool IsPackage(const std::string& packageName) { return mResDatas.GetPackageData(packageName, false) != nullptr; }
+
+  // The resource of exactly that name; with createNew, made (not loaded, not
+  // retained) when missing. Without it a missing name logs and gives null.
+  IResPtr GetRes(const std::string& assetName, AssetTypeDesc assetType, bool createNew);
+  template <class T> std::shared_ptr<T> GetRes(const std::string& assetName) {
+    return std::dynamic_pointer_cast<T>(Find(assetName));
+  }
+  template <class T> std::shared_ptr<T> GetAsset(const std::string& name) {
+    IResPtr r = Find(name);
+    return r ? std::dynamic_pointer_cast<T>(r->Asset()) : nullptr;
+  }
+  // Lookup without creation and without a log line.
+  IResPtr Find(const std::string& fullName) const;
+
+  void PushIEnumeratorTask(const IEnumeratorTaskPtr& task);
+  void TryStartNextIEnumeratorTask();
+  void OnIEnumeratorTaskFinish();
+  void ClearAllIEnumeratorTask();
+
+  void ClearOnUpdate() { mIsResMapDirty = true; }
+  void RemoveUnusedRes();
+  void ClearAll();
+  void PrintResInfo() const;
+
+  // A holder let go of a resource: it is looked at by the next sweep.
+  void NoteReleased(const IRes& res);
+
+  // Registered resources in creation order (the binding and tests read it).
+  std::vector<IResPtr> ResList() const { return {mResList.begin(), mResList.end()}; }
+  std::size_t ResCount() const { return mResList.size(); }
+  std::int32_t RunningTaskCount() const { return mCurrentCoroutineCount; }
+  std::size_t QueuedTaskCount() const { return mIEnumeratorTaskStack.size(); }
+  bool IsResMapDirty() const { return mIsResMapDirty; }
+
+  void Update() override;
+  unsigned FrameHooks() const override { return kUpdate; }
+
+  ResConfigPtr mConfig;
+  ResConfigPtr mCacheConfig;
+  ResConfigPtr mResourcesConfig;
+  AssetDatas mResDatas;
+  std::int32_t mCurrentCoroutineCount = 0;
+  std::int32_t mMaxCoroutineCount = 2;
+  std::list<IEnumeratorTaskPtr> mIEnumeratorTaskStack;
+  bool mIsResMapDirty = false;
+
+ private:
+  struct Entry {
+    IResPtr res;
+    std::uint64_t seq = 0;
+    std::list<IResPtr>::iterator pos;
+  };
+  std::list<IResPtr> mResList;
+  std::unordered_map<std::string, Entry> mResDictionary;
+  // Resources that may have no holder (new, released to zero, or loading at
+  // the last sweep), by creation number: the sweep visits only these, newest
+  // first, so its cost does not grow with the number of live resources.
+  std::unordered_map<std::uint64_t, std::string> mSweepCandidates;
+  std::uint64_t mNextSeq = 0;
+  std::vector<engine::Coroutine> mRunning;
+};
+
+}  // namespace VDX
