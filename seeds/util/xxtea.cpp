@@ -29,7 +29,7 @@ Bytes FromWords(const std::vector<std::uint32_t>& v) {
 
 std::vector<std::uint32_t> KeyWords(const Bytes& key) {
   std::uint8_t k[16] = {0};
-  std::memcpy(k, key.data(), key.size() < 16 ? key.size() : 16);
+  if (!key.empty()) std::memcpy(k, key.data(), key.size() < 16 ? key.size() : 16);
   return ToWords(k, 16, false);
 }
 
