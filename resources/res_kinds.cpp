@@ -164,7 +164,9 @@ engine::Task AssetBundleRes::DoLoadAsync(std::function<void()> finishCallback) {
     else attempts = {engine::Hash128::Parse(md5), engine::Hash128{}};
     for (const auto& version : attempts) {
       mRequest = engine::AssetBundleWebRequest::GetAssetBundle(url, version, 0);
-      co_await engine::WaitUntilDone{mRequest->SendWebRequest()};
+      // Named: GCC 12 destroys a co_await temporary holding a shared_ptr twice.
+      engine::WaitUntilDone wait{mRequest->SendWebRequest()};
+      co_await wait;
       if (mRequest->isNetworkError() || mRequest->isHttpError()) {
         reslog::I(mRequest->error());
       } else {
@@ -284,7 +286,8 @@ engine::Task AssetRes::DoLoadAsync(std::function<void()> finishCallback) {
     reslog::I("AssetRes DoLoadAsync 开始加载 AssetBundleName:" + bundleName + " AssetName:" + mAssetName);
   mAssetBundleRequest = bundle->LoadAssetAsync(mAssetName, mAssetType);
   auto request = mAssetBundleRequest;
-  co_await engine::WaitUntilDone{request};
+  engine::WaitUntilDone wait{request};  // named, see AssetBundleRes::DoLoadAsync
+  co_await wait;
   mAssetBundleRequest.reset();
   if (ResKitUtil::isDebugBuild)
     reslog::I("AssetRes DoLoadAsync 加载完了 AssetBundleName:" + bundleName + " AssetName:" + mAssetName);
@@ -339,7 +342,8 @@ engine::Task ResourcesRes::DoLoadAsync(std::function<void()> finishCallback) {
   }
   mResourceRequest = engine::Resources::LoadAsync(mAssetName, BuiltinTypeOf(mAssetType));
   auto request = mResourceRequest;
-  co_await engine::WaitUntilDone{request};
+  engine::WaitUntilDone wait{request};  // named, see AssetBundleRes::DoLoadAsync
+  co_await wait;
   mResourceRequest.reset();
   if (!request->isDone()) {
     reslog::E("Failed to Load Resources:" + mAssetName);
@@ -393,7 +397,8 @@ engine::Task NetImageRes::DoLoadAsync(std::function<void()> finishCallback) {
   std::string downloadUrl = fromCache ? "file://" + cacheFile : url;
   textureWebRequest = engine::WebRequest::GetTexture(downloadUrl);
   auto request = textureWebRequest;
-  co_await engine::WaitUntilDone{request->SendWebRequest()};
+  engine::WaitUntilDone wait{request->SendWebRequest()};  // named, see AssetBundleRes::DoLoadAsync
+  co_await wait;
   if (!request->isNetworkError() && !request->isHttpError() &&
       request->result() == engine::WebRequestResult::Success) {
     reslog::I("[NetImageRes:DoLoadAsync] success url: " + downloadUrl);

@@ -1,0 +1,244 @@
+// The resource kinds against real files and a real HTTP server on 127.0.0.1.
+#include "support/package_fixture.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <map>
+#include <set>
+
+#include "engine/io/assets.h"
+#include "foundation/md5.h"
+#include "resources/res_kinds.h"
+#include "resources/res_loader.h"
+
+using namespace VDX;
+namespace fs = std::filesystem;
+using vdxtest::LogCapture;
+
+namespace {
+
+class Server {
+ public:
+  Server() {
+    svr.set_keep_alive_max_count(1);  // no idle connection holds up stop()
+    port = svr.bind_to_any_port("127.0.0.1");
+    thread = std::thread([this] { svr.listen_after_bind(); });
+    while (!svr.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~Server() {
+    svr.stop();
+    thread.join();
+  }
+  std::string Url(const std::string& p) const { return "http://127.0.0.1:" + std::to_string(port) + p; }
+  httplib::Server svr;
+  int port = 0;
+  std::thread thread;
+};
+
+class KindsTest : public vdxtest::PackageFixture {};
+
+TEST_F(KindsTest, NetworkImageIsFetchedOnceThenReadFromTheDiskCache) {
+  Server server;
+  std::atomic<int> hits{0};
+  engine::Texture2D img(3, 2);
+  auto png = img.EncodeToPNG();
+  server.svr.Get("/img.png", [&](const httplib::Request&, httplib::Response& res) {
+    ++hits;
+    res.set_content(std::string(png.begin(), png.end()), "image/png");
+  });
+  StartPlayer();
+  std::string url = server.Url("/img.png");
+  std::string name = "netimage:" + url;
+  for (int round = 0; round < 2; ++round) {
+    ResLoader loader;
+    loader.AddToLoad(name);
+    bool done = false;
+    loader.LoadAsync([&] { done = true; });
+    ASSERT_TRUE(StepUntil([&] { return done; }));
+    auto tex = std::dynamic_pointer_cast<engine::Texture2D>(Mgr()->Find(name)->Asset());
+    ASSERT_TRUE(tex) << round;
+    EXPECT_EQ(tex->width(), 3);
+    loader.ReleaseAllRes();
+    Step();
+    EXPECT_FALSE(Mgr()->Find(name));
+    EXPECT_TRUE(tex->IsDestroyed());  // the texture was made for the resource
+  }
+  EXPECT_EQ(hits.load(), 1);
+  std::string cacheFile = NetImageRes::SavePath() + "/" + MD5::Hex(url);
+  EXPECT_TRUE(fs::exists(cacheFile));
+  EXPECT_EQ(NetImageRes::SavePath(), (dir / "Persistent" / "Cache" / "Image").string());
+
+  // A failing URL ends Waiting with false; a sync load is not supported.
+  ResLoader loader;
+  loader.AddToLoad("netimage:" + server.Url("/none.png"));
+  bool done = false;
+  loader.LoadAsync([&] { done = true; });
+  ASSERT_TRUE(StepUntil([&] { return done; }));
+  EXPECT_EQ(Mgr()->Find("netimage:" + server.Url("/none.png"))->State(), ResState::Waiting);
+  EXPECT_FALSE(NetImageRes("netimage:x").LoadSync());
+}
+
+// Packages of versionCode 15 and above load bundles through the web request; on
+// Android the streaming root is a URL, here a local server's.
+class WebBundleTest : public KindsTest {
+ protected:
+  void Build(const std::string& version) {
+    WriteBuiltinPackage(SampleBundles(), version);
+    for (const char* b : {"shared/common.ab", "ui/main.ab"}) {
+      std::ifstream f(dir / "StreamingAssets" / b, std::ios::binary);
+      files[b] = std::string(std::istreambuf_iterator<char>(f), {});
+    }
+    server.svr.Get(R"(/sa/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+      std::string name = req.matches[1];
+      ++hits[name];
+      if (failFirst.count(name) && hits[name] == 1) {
+        res.status = 500;
+        return;
+      }
+      auto it = files.find(name);
+      if (it == files.end()) {
+        res.status = 404;
+        return;
+      }
+      res.set_content(it->second, "application/octet-stream");
+    });
+    engine::PlayerOptions o;
+    o.platform = engine::RuntimePlatform::Android;
+    o.streamingAssetsPath = server.Url("/sa");
+    StartPlayer(o);
+    ResManager::Init();
+  }
+  Server server;
+  std::map<std::string, std::string> files;
+  std::map<std::string, int> hits;
+  std::set<std::string> failFirst;
+};
+
+TEST_F(WebBundleTest, EmptyDigestMakesTheSecondRequestWhenTheFirstYieldsNothing) {
+  failFirst = {"ui/main.ab"};
+  Build("1.16.1");
+  ASSERT_EQ(Mgr()->VersionCode(), 16);
+  auto bundle = std::dynamic_pointer_cast<AssetBundleRes>(Mgr()->GetRes("ui/main.ab", nullptr, true));
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ(bundle->BundleUrl(), server.Url("/sa/ui/main.ab"));  // the URL itself, no file:// prefix
+  ResLoader loader;
+  loader.AddToLoad("ui/hello.txt");
+  bool done = false;
+  loader.LoadAsync([&] { done = true; });
+  ASSERT_TRUE(StepUntil([&] { return done; }));
+  EXPECT_EQ(hits["ui/main.ab"], 2);
+  EXPECT_EQ(hits["shared/common.ab"], 1);
+  EXPECT_EQ(bundle->State(), ResState::Ready);
+  auto text = std::dynamic_pointer_cast<engine::TextAsset>(Mgr()->Find("ui/hello.txt")->Asset());
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->text(), "hello text");
+}
+
+TEST_F(WebBundleTest, SyncLoadFallsBackToTheFileAfterAnHttpError) {
+  failFirst = {"shared/common.ab"};
+  Build("1.16.1");
+  LogCapture log;
+  ResLoader loader;
+  // The shared bundle's web request fails and so does the file read (an http
+  // "path" here); the asset itself is in ui/main.ab, which loads.
+  EXPECT_TRUE(loader.LoadTextAsset("ui/hello.txt"));
+  EXPECT_TRUE(log.Has("Failed Load AssetBundle:shared/common.ab"));
+  EXPECT_EQ(hits["shared/common.ab"], 1);
+  // ui/main.ab came through the web request at once.
+  EXPECT_EQ(Mgr()->Find("ui/main.ab")->State(), ResState::Ready);
+}
+
+TEST_F(KindsTest, DamagedPackagesGiveLoggedFailuresAndNoCrash) {
+  WriteBuiltinPackage(SampleBundles());
+  // A second package whose table is malformed, and a bundle that is truncated.
+  WriteText(dir / "Resources" / "resources_config.json",
+            R"({"resVersion":"1.1.1","packages":["default_package","broken","../../escape"]})");
+  WriteText(dir / "Resources" / "broken.bytes", "\x0a\xff\xff\xff\x0f");
+  {
+    std::ifstream f(dir / "StreamingAssets" / "ui" / "main.ab", std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(f), {});
+    f.close();
+    WriteText(dir / "StreamingAssets" / "ui" / "main.ab", bytes.substr(0, bytes.size() - 3));
+  }
+  fs::remove(dir / "StreamingAssets" / "shared" / "common.ab");
+  StartPlayer();
+  LogCapture log;
+  ResManager::Init();
+  EXPECT_TRUE(log.HasPrefix("[AssetDatas] Failed Load AssetDataTable"));
+  EXPECT_TRUE(log.Has("[ResManager] Refused package name outside the load root: ../../escape"));
+  EXPECT_TRUE(Mgr()->IsAsset("hello"));  // the good package still loaded
+
+  ResLoader loader;
+  EXPECT_FALSE(loader.LoadTextAsset("ui/hello.txt"));
+  EXPECT_TRUE(log.Has("Failed Load AssetBundle:shared/common.ab"));  // missing file
+  EXPECT_TRUE(log.Has("Failed Load AssetBundle:ui/main.ab"));        // truncated file
+  EXPECT_TRUE(log.Has("Failed to Load Asset, Not Find AssetBundleImage:ui/main.ab"));
+  EXPECT_EQ(Mgr()->Find("ui/main.ab")->State(), ResState::Waiting);
+  // Async: the bundles fail through their listeners; the asset never starts
+  // without its bundle, so its owner lets go of it to end the load.
+  ResLoader async;
+  async.AddToLoad("ui/hello.txt");
+  bool done = false;
+  async.LoadAsync([&] { done = true; });
+  ASSERT_TRUE(StepUntil([&] { return log.Has("AssetBundleCreateRequest Not Done! Path:ui/main.ab"); }));
+  EXPECT_TRUE(log.Has("AssetBundleCreateRequest Not Done! Path:shared/common.ab"));
+  Step(3);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(async.WaitingCount(), 1u);
+  async.ReleaseRes("ui/hello.txt");
+  EXPECT_FALSE(async.HasListener());
+}
+
+TEST_F(KindsTest, TableNamesOutsideTheLoadRootAreNeverRead) {
+  WriteBuiltinPackage(SampleBundles());
+  // A real bundle outside the load root that an escaping name would reach.
+  engine::BundleWriter w("../outside.ab");
+  w.AddAsset("x", engine::AssetKind::Text, std::string_view("x"));
+  ASSERT_TRUE(w.WriteFile((dir / "outside.ab").string()));
+  StartPlayer();
+  ResManager::Init();
+  PackageData evil;
+  evil.mPackageName = "evil";
+  evil.AddAssetUnit("../outside.ab", "", ObjectAssetTypeCode::AssetBundle, std::nullopt, "");
+  evil.AddAssetUnit((dir / "outside.ab").string(), "", ObjectAssetTypeCode::AssetBundle, std::nullopt, "");
+  Mgr()->ResDatas().AddPackage(evil.GetSerializeData());
+  LogCapture log;
+  for (const std::string& name : {std::string("../outside.ab"), (dir / "outside.ab").string()}) {
+    ResLoader loader;
+    EXPECT_FALSE(loader.LoadSync(name, nullptr)) << name;
+    EXPECT_TRUE(log.HasPrefix("Failed Load AssetBundle:" + name + " Exception:")) << name;
+    ResLoader async;
+    async.AddToLoad(name);
+    bool done = false;
+    async.LoadAsync([&] { done = true; });
+    ASSERT_TRUE(StepUntil([&] { return done; }));
+    EXPECT_EQ(Mgr()->Find(name)->State(), ResState::Waiting);
+  }
+  EXPECT_TRUE(engine::AssetBundle::GetAllLoadedAssetBundles().empty());
+}
+
+TEST_F(KindsTest, AsyncAssetMissingFromItsBundleIsReadyWithoutAnAsset) {
+  WriteBuiltinPackage(SampleBundles());
+  StartPlayer();
+  ResManager::Init();
+  PackageData extra;
+  extra.mPackageName = "extra";
+  extra.AddAssetUnit("ghost", "ghost", ObjectAssetTypeCode::TextAsset, std::vector<std::string>{"ui/main.ab"}, "");
+  Mgr()->ResDatas().AddPackage(extra.GetSerializeData());
+  ResLoader loader;
+  loader.AddToLoad("ghost");
+  bool done = false;
+  loader.LoadAsync([&] { done = true; });
+  ASSERT_TRUE(StepUntil([&] { return done; }));
+  EXPECT_EQ(Mgr()->Find("ghost")->State(), ResState::Ready);
+  EXPECT_FALSE(Mgr()->Find("ghost")->Asset());
+  loader.ReleaseAllRes();
+  Step();
+  LogCapture log;
+  ResLoader sync;
+  EXPECT_FALSE(sync.LoadTextAsset("ghost"));
+  EXPECT_TRUE(log.Has("Failed Load Asset:ghost"));
+}
+
+}  // namespace
