@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "engine/core/async_operation.h"
 
@@ -100,6 +101,14 @@ double ScaledTimeNow();
 double RealtimeNow();
 }  // namespace detail
 
+// The waits with members have constructors on purpose: GCC 12 destroys an
+// aggregate (or a lambda closure) created in a co_await expression twice, which
+// corrupts the reference count of a shared_ptr or std::function member. With a
+// constructor `co_await WaitUntilDone{op}` is safe. For the same reason a lambda
+// written inside the co_await expression must capture only pointers, references
+// or plain values; name the wait first when it must own something:
+//   WaitUntil until{[keep = op] { return keep->isDone(); }};
+//   co_await until;
 struct NextFrame {
   detail::WaitAwaiter operator co_await() const { return {WaitCondition::Of(WaitCondition::kNextFrame)}; }
 };
@@ -110,6 +119,7 @@ struct WaitForFixedUpdate {
   detail::WaitAwaiter operator co_await() const { return {WaitCondition::Of(WaitCondition::kFixedUpdate)}; }
 };
 struct WaitForSeconds {
+  explicit WaitForSeconds(float s) : seconds(s) {}
   float seconds;
   detail::WaitAwaiter operator co_await() const {
     WaitCondition c = WaitCondition::Of(WaitCondition::kScaledSeconds);
@@ -118,6 +128,7 @@ struct WaitForSeconds {
   }
 };
 struct WaitForSecondsRealtime {
+  explicit WaitForSecondsRealtime(float s) : seconds(s) {}
   float seconds;
   detail::WaitAwaiter operator co_await() const {
     WaitCondition c = WaitCondition::Of(WaitCondition::kRealtimeSeconds);
@@ -126,6 +137,7 @@ struct WaitForSecondsRealtime {
   }
 };
 struct WaitUntil {
+  explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
   std::function<bool()> predicate;
   detail::WaitAwaiter operator co_await() const {
     WaitCondition c = WaitCondition::Of(WaitCondition::kUntil);
@@ -134,6 +146,7 @@ struct WaitUntil {
   }
 };
 struct WaitWhile {
+  explicit WaitWhile(std::function<bool()> p) : predicate(std::move(p)) {}
   std::function<bool()> predicate;
   detail::WaitAwaiter operator co_await() const {
     WaitCondition c = WaitCondition::Of(WaitCondition::kUntil);
@@ -143,6 +156,9 @@ struct WaitWhile {
   }
 };
 struct WaitUntilDone {
+  explicit WaitUntilDone(AsyncOperationPtr op) : operation(std::move(op)) {}
+  WaitUntilDone(const WaitUntilDone&) = default;
+  WaitUntilDone(WaitUntilDone&&) noexcept = default;
   AsyncOperationPtr operation;
   detail::WaitAwaiter operator co_await() const {
     WaitCondition c = WaitCondition::Of(WaitCondition::kAsync);

@@ -118,6 +118,32 @@ TEST_F(CoroutineTest, AsyncOperationWaitsWithProgress) {
   EXPECT_TRUE(late) << "a handler added after completion runs at once";
 }
 
+AsyncOperationPtr Same(const AsyncOperationPtr& op) { return op; }
+
+// Waits built in the co_await expression itself, from a call's result and from
+// a copy. (Lambdas written there capture pointers only: GCC 12 destroys a
+// closure in a co_await expression twice.)
+Task Temporaries(AsyncOperationPtr op) {
+  co_await WaitUntilDone{Same(op)};
+  co_await WaitUntilDone{op};
+  AsyncOperation* raw = op.get();
+  co_await WaitUntil{[raw] { return raw->isDone(); }};
+  co_await WaitWhile{[raw] { return !raw->isDone(); }};
+  Mark("temporaries");
+}
+
+TEST_F(CoroutineTest, WaitsBuiltInTheAwaitExpressionKeepCountsRight) {
+  auto* host = GameObject::Create("H")->AddComponent<Host>();
+  auto op = std::make_shared<AsyncOperation>();
+  Coroutine c = host->StartCoroutine(Temporaries(op));
+  Frames(2);
+  op->Complete();
+  Frames(4);  // each wait, even one that is already met, takes a frame
+  EXPECT_FALSE(c.IsRunning());
+  EXPECT_THAT(Journal(), ElementsAre("temporaries@6"));
+  EXPECT_EQ(op.use_count(), 1) << "every copy made for the waits is released exactly once";
+}
+
 Task Forever(bool* gone, int* ticks) {
   FrameGuard g{gone};
   for (;;) {
