@@ -17,6 +17,7 @@ struct Core {
   std::vector<State::Loader> loaders;
   std::string errorMessage;  // the exception being turned into a Lua error
   int errorArg = 0;
+  int handlerRef = LUA_NOREF;  // the message handler of protected calls
 };
 
 Core* CoreOf(lua_State* L);

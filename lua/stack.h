@@ -438,14 +438,15 @@ R DefaultResult() {
   else return R{};
 }
 
-// Calls the function on top of the stack (below nothing else) with args.
+// Calls the function on top of the stack with args, the message handler being
+// at `handler`. The caller's TopGuard restores the stack.
 template <class R, class... A>
-R CallTop(lua_State* L, A&&... args) {
+R CallTop(lua_State* L, int handler, A&&... args) {
   (PushResult<A>(L, std::forward<A>(args)), ...);
   if constexpr (std::is_void_v<R>) {
-    PCall(L, sizeof...(A), 0);
+    PCallAt(L, sizeof...(A), 0, handler);
   } else {
-    PCall(L, sizeof...(A), 1);
+    PCallAt(L, sizeof...(A), 1, handler);
     return Stack<std::remove_cvref_t<R>>::Get(L, -1);
   }
 }
@@ -464,8 +465,10 @@ R Function::Call(A&&... args) const {
   if (!valid()) return detail::DefaultResult<R>();
   lua_State* L = state();
   detail::TopGuard guard(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->handlerRef);
+  int handler = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->ref);
-  return detail::CallTop<R>(L, std::forward<A>(args)...);
+  return detail::CallTop<R>(L, handler, std::forward<A>(args)...);
 }
 
 template <class T>
@@ -508,8 +511,9 @@ void Table::Set(int index, T&& value) const {
 }
 
 namespace detail {
-// Pushes t[name] (a function) or throws "no such function <name>".
-void PushTableFunction(lua_State* L, int ref, std::string_view name);
+// Pushes the table and t[name] above it (a function, or throws "no such
+// function <name>"); returns the table's index.
+int PushTableFunction(lua_State* L, int ref, std::string_view name);
 }
 
 template <class R, class... A>
@@ -517,16 +521,27 @@ R Table::Call(std::string_view name, A&&... args) const {
   if (!valid()) return detail::DefaultResult<R>();
   lua_State* L = state();
   detail::TopGuard guard(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->handlerRef);
+  int handler = lua_gettop(L);
   detail::PushTableFunction(L, slot_->ref, name);
-  return detail::CallTop<R>(L, std::forward<A>(args)...);
+  return detail::CallTop<R>(L, handler, std::forward<A>(args)...);
 }
 template <class R, class... A>
 R Table::CallMethod(std::string_view name, A&&... args) const {
   if (!valid()) return detail::DefaultResult<R>();
   lua_State* L = state();
   detail::TopGuard guard(L);
-  detail::PushTableFunction(L, slot_->ref, name);
-  return detail::CallTop<R>(L, *this, std::forward<A>(args)...);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->handlerRef);
+  int handler = lua_gettop(L);
+  int table = detail::PushTableFunction(L, slot_->ref, name);
+  lua_pushvalue(L, table);  // self
+  (detail::PushResult<A>(L, std::forward<A>(args)), ...);
+  if constexpr (std::is_void_v<R>) {
+    detail::PCallAt(L, sizeof...(A) + 1, 0, handler);
+  } else {
+    detail::PCallAt(L, sizeof...(A) + 1, 1, handler);
+    return Stack<std::remove_cvref_t<R>>::Get(L, -1);
+  }
 }
 
 // Binds script tables to host interface I: factory builds the proxy (a class

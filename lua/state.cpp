@@ -87,22 +87,35 @@ std::shared_ptr<RefSlot> MakeRef(lua_State* L, int idx) {
   auto slot = std::make_shared<RefSlot>();
   slot->ref = luaL_ref(L, LUA_REGISTRYINDEX);
   slot->core = core;
+  slot->L = core->L;
+  slot->handlerRef = core->handlerRef;
   if (core->slots.size() >= 64 && core->slots.size() == core->slots.capacity()) PruneSlots(core);
   core->slots.push_back(slot);
   return slot;
 }
 
-lua_State* SlotState(const RefSlot& s) { return s.core ? s.core->L : nullptr; }
 
-void PCall(lua_State* L, int nargs, int nresults) {
-  int fn = lua_gettop(L) - nargs;
-  lua_pushcfunction(L, &TracebackHandler);
-  lua_insert(L, fn);
-  int rc = lua_pcall(L, nargs, nresults, fn);
-  if (rc == 0) {
-    lua_remove(L, fn);
-    return;
+namespace {
+char kHandlerKey;
+}  // namespace
+
+// The handler closure is made once per state and kept in the registry, so a
+// protected call allocates nothing of its own.
+int PushHandler(lua_State* L) {
+  lua_pushlightuserdata(L, &kHandlerKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushcfunction(L, &TracebackHandler);
+    lua_pushlightuserdata(L, &kHandlerKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
   }
+  return lua_gettop(L);
+}
+
+void PCallAt(lua_State* L, int nargs, int nresults, int handler) {
+  if (lua_pcall(L, nargs, nresults, handler) == 0) return;
   std::string msg, tb;
   if (lua_istable(L, -1)) {
     lua_rawgeti(L, -1, 1);
@@ -113,19 +126,30 @@ void PCall(lua_State* L, int nargs, int nresults) {
   } else if (const char* s = lua_tostring(L, -1)) {
     msg = s;  // memory errors skip the handler
   }
-  lua_pop(L, 2);  // error value and handler
+  lua_pop(L, 1);
   throw LuaError(std::move(msg), std::move(tb));
 }
 
-void PushTableFunction(lua_State* L, int ref, std::string_view name) {
-  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-  lua_pushlstring(L, name.data(), name.size());
-  lua_gettable(L, -2);
-  if (!lua_isfunction(L, -1)) {
-    lua_pop(L, 2);
-    throw LuaError("no such function " + std::string(name), "");
+void PCall(lua_State* L, int nargs, int nresults) {
+  int fn = lua_gettop(L) - nargs;
+  PushHandler(L);
+  lua_insert(L, fn);
+  try {
+    PCallAt(L, nargs, nresults, fn);
+  } catch (const LuaError&) {
+    lua_remove(L, fn);
+    throw;
   }
-  lua_remove(L, -2);
+  lua_remove(L, fn);
+}
+
+int PushTableFunction(lua_State* L, int ref, std::string_view name) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  int table = lua_gettop(L);
+  lua_pushlstring(L, name.data(), name.size());
+  lua_gettable(L, table);
+  if (!lua_isfunction(L, -1)) throw LuaError("no such function " + std::string(name), "");
+  return table;
 }
 
 namespace {
@@ -249,6 +273,8 @@ State::State(bool runOpeners) {
   lua_pushlightuserdata(L_, &detail::kCoreKey);
   lua_pushlightuserdata(L_, core_);
   lua_rawset(L_, LUA_REGISTRYINDEX);
+  detail::PushHandler(L_);
+  core_->handlerRef = luaL_ref(L_, LUA_REGISTRYINDEX);
   if (runOpeners) {
     try {
       for (auto& [name, opener] : detail::Openers()) opener(*this);
@@ -353,6 +379,7 @@ void State::Destroy() {
   for (auto& w : core_->slots) {
     if (auto s = w.lock()) {
       s->core = nullptr;
+      s->L = nullptr;
       s->ref = LUA_NOREF;
     }
   }

@@ -100,17 +100,23 @@ struct Core;
 // release at the next tick.
 struct RefSlot {
   Core* core = nullptr;
+  lua_State* L = nullptr;  // the main state of `core`
   int ref = LUA_NOREF;
+  int handlerRef = LUA_NOREF;  // the state's message handler, for calls through this handle
   ~RefSlot();
 };
 
 std::shared_ptr<RefSlot> MakeRef(lua_State* L, int idx);
-lua_State* SlotState(const RefSlot& s);
+inline lua_State* SlotState(const RefSlot& s) { return s.core ? s.L : nullptr; }
 
 // Protected call of the function below `nargs` arguments on top of the stack; on
 // error throws LuaError with message and traceback (the stack is left as before
 // the function was pushed). This is the one place host->Lua calls go through.
 void PCall(lua_State* L, int nargs, int nresults);
+// The same with the message handler already pushed at `handler` (PushHandler),
+// for the handle calls; on error the caller restores the stack.
+int PushHandler(lua_State* L);
+void PCallAt(lua_State* L, int nargs, int nresults, int handler);
 
 std::string TypeNameAt(lua_State* L, int idx);
 

@@ -59,6 +59,42 @@ void BM_BareCFunction(benchmark::State& st) {
 BENCHMARK(BM_BareCFunction);
 BENCHMARK(BM_BoundStaticMethod);
 
+// The host calling a script table's method, as the frame loop calls
+// Application:update(dt): Table::CallMethod against the bare C API doing the
+// same (look the function up in the table, call it with the table and dt under
+// lua_pcall, no message handler).
+struct AppFixture {
+  lua::State state{false};
+  lua::Table app;
+  AppFixture() {
+    state.DoString("Application = { n = 0 }; function Application:update(dt) self.n = self.n + dt end", "bench");
+    app = state.GetGlobal<lua::Table>("Application");
+  }
+};
+AppFixture& A() {
+  static AppFixture f;
+  return f;
+}
+
+void BM_BarePcallUpdate(benchmark::State& st) {
+  auto& f = A();
+  lua_State* L = f.state;
+  for (auto _ : st) {
+    f.app.Push(L);
+    lua_getfield(L, -1, "update");
+    lua_pushvalue(L, -2);
+    lua_pushnumber(L, 0.016);
+    if (lua_pcall(L, 2, 0, 0) != 0) lua_pop(L, 1);
+    lua_pop(L, 1);
+  }
+}
+void BM_TableCallMethodUpdate(benchmark::State& st) {
+  auto& f = A();
+  for (auto _ : st) f.app.CallMethod("update", 0.016f);
+}
+BENCHMARK(BM_BarePcallUpdate);
+BENCHMARK(BM_TableCallMethodUpdate);
+
 }  // namespace
 
 BENCHMARK_MAIN();
