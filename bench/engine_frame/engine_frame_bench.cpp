@@ -1,0 +1,67 @@
+// Cost of the frame loop per component per frame. The "per_component" counter is
+// the time of one Step divided by the number of components that take part.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/player.h"
+
+namespace {
+
+// A typical light per-frame behaviour: reads and writes a little state.
+class Ticker : public engine::Component {
+ public:
+  unsigned FrameHooks() const override { return kUpdate; }
+  void Update() override { value += 1.0f; }
+  float value = 0;
+};
+
+class TickerLate : public engine::Component {
+ public:
+  unsigned FrameHooks() const override { return kUpdate | kLateUpdate; }
+  void Update() override { value += 1.0f; }
+  void LateUpdate() override { value *= 0.5f; }
+  float value = 0;
+};
+
+// Components without per-frame hooks: the loop should not visit them.
+class Passive : public engine::Component {
+ public:
+  unsigned FrameHooks() const override { return 0; }
+};
+
+template <class C>
+void Populate(int components, int perObject) {
+  for (int i = 0; i < components; i += perObject) {
+    engine::GameObject* go = engine::GameObject::Create("o");
+    for (int k = 0; k < perObject && i + k < components; ++k) go->AddComponent<C>();
+  }
+}
+
+template <class C>
+void BM_Frame(benchmark::State& state) {
+  engine::Debug::SetStderrEnabled(false);
+  engine::PlayerOptions options;
+  options.gameDir = "/nonexistent-bench-game";
+  options.persistentDataPath = "/tmp/engine_frame_bench";
+  engine::Player player(options);
+  const int n = static_cast<int>(state.range(0));
+  Populate<C>(n, static_cast<int>(state.range(1)));
+  player.Step(1.0f / 60);  // Start of every component
+  for (auto _ : state) player.Step(1.0f / 60);
+  state.counters["components"] = n;
+  state.counters["per_component"] =
+      benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// 10,000 components with Update, one per object and ten per object.
+BENCHMARK_TEMPLATE(BM_Frame, Ticker)->Args({10000, 1})->Args({10000, 10})->Args({1000, 1});
+BENCHMARK_TEMPLATE(BM_Frame, TickerLate)->Args({10000, 1});
+BENCHMARK_TEMPLATE(BM_Frame, Passive)->Args({10000, 1});
+
+}  // namespace
+
+BENCHMARK_MAIN();
