@@ -1,0 +1,100 @@
+// vdx-pack: builds resource packages (bundles, asset tables, resources_config.json,
+// project.manifest), verifies installed packages against their manifest, and
+// puts single files into or out of the encrypted text envelope.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include <CLI/CLI.hpp>
+
+#include "foundation/xxtea.h"
+#include "package_builder.h"
+#include "pack_config.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) throw std::runtime_error(p.string() + ": cannot be read");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes) {
+    if (p.has_parent_path()) fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error(p.string() + ": cannot be written");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"vdx-pack: build, verify and encrypt resource packages"};
+    app.require_subcommand(1);
+
+    std::string config, source, out, layout = "candy";
+    bool quiet = false;
+    auto* build = app.add_subcommand("build", "Build a package directory from a source tree and a config file");
+    build->add_option("config", config, "Package config (JSON, see docs/vdx-pack.md)")->required()->check(CLI::ExistingFile);
+    build->add_option("-s,--source", source, "Source root the asset paths are relative to (default: the config's folder)");
+    build->add_option("-o,--out", out, "Output directory (the game directory for --layout builtin)")->required();
+    build->add_option("--layout", layout, "candy: one package directory; builtin: StreamingAssets/ and Resources/ of a game directory")
+        ->check(CLI::IsMember({"candy", "builtin"}));
+    build->add_flag("-q,--quiet", quiet, "No progress output");
+
+    std::string dir, manifest;
+    auto* verify = app.add_subcommand("verify", "Check every file of a package directory against its project.manifest");
+    verify->add_option("dir", dir, "Package directory")->required()->check(CLI::ExistingDirectory);
+    verify->add_option("-m,--manifest", manifest, "Manifest file (default: <dir>/project.manifest)");
+    verify->add_flag("-q,--quiet", quiet, "No progress output");
+
+    std::string in, outFile;
+    auto* enc = app.add_subcommand("encrypt", "Put a text file into the encrypted envelope (a no-op for one that already is)");
+    enc->add_option("input", in, "Plain text file")->required()->check(CLI::ExistingFile);
+    enc->add_option("output", outFile, "Output file")->required();
+    auto* dec = app.add_subcommand("decrypt", "Take a text file out of the encrypted envelope (a plain file is copied)");
+    dec->add_option("input", in, "Envelope file")->required()->check(CLI::ExistingFile);
+    dec->add_option("output", outFile, "Output file")->required();
+
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        if (*build) {
+            vdxpack::PackConfig cfg = vdxpack::LoadPackConfig(config);
+            vdxpack::BuildOptions opt;
+            opt.sourceRoot = source.empty() ? fs::path(config).parent_path() : fs::path(source);
+            if (opt.sourceRoot.empty()) opt.sourceRoot = ".";
+            opt.outDir = out;
+            opt.layout = layout == "builtin" ? vdxpack::Layout::Builtin : vdxpack::Layout::Candy;
+            opt.quiet = quiet;
+            auto r = vdxpack::BuildPackage(cfg, opt);
+            std::printf("built %zu bundle(s) with %zu asset(s) into %s; manifest lists %zu file(s)\n", r.bundles,
+                        r.assets, out.c_str(), r.files);
+            return 0;
+        }
+        if (*verify) {
+            fs::path m = manifest.empty() ? fs::path(dir) / "project.manifest" : fs::path(manifest);
+            std::size_t checked = 0;
+            auto problems = vdxpack::VerifyPackage(dir, m, quiet, &checked);
+            for (const auto& p : problems) std::printf("BAD  %s: %s\n", p.name.c_str(), p.reason.c_str());
+            std::printf("%zu file(s) checked, %zu bad\n", checked, problems.size());
+            return problems.empty() ? 0 : 1;
+        }
+        if (*enc) {
+            WriteAll(outFile, VDX::XXTEA::VDXResEncrypt(ReadAll(in)));
+            return 0;
+        }
+        if (*dec) {
+            WriteAll(outFile, VDX::XXTEA::VDXResDecrypt(ReadAll(in)));
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vdx-pack: %s\n", e.what());
+        return 2;
+    }
+    return 0;
+}
