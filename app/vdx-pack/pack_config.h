@@ -11,7 +11,7 @@ struct AssetSpec {
     std::string glob;      // ... or a pattern over relative paths ('*' crosses folders)
     std::string type = "TextAsset";
     std::string nickName;  // explicit alias (single file only)
-    std::string naming = "name";  // for globs: "name", "module" or "path"
+    std::string naming = "name";  // for globs: "name", "module" or "path" (docs/vdx-pack.md)
 };
 
 struct BundleSpec {

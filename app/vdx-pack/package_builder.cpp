@@ -123,8 +123,8 @@ std::vector<ResolvedAsset> Resolve(const AssetSpec& a, const fs::path& root, con
             nick = fs::path(rel).stem().string();
         } else if (a.naming == "path") {
             nick = DropExtension(inBase);
-        } else {  // module: the dotted name a script requires it by
-            nick = DropExtension(inBase);
+        } else {  // module: what the script host asks for, the dotted module name + ".lua"
+            nick = inBase;
             std::replace(nick.begin(), nick.end(), '/', '.');
         }
         out.push_back({rel, Lower(nick), kind});

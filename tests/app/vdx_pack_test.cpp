@@ -77,8 +77,8 @@ TEST_F(VdxPackTest, BuildsBundlesTablesConfigAndManifest) {
     auto bytes = Read(out / "lua/scripts.ab");
     auto data = engine::ParseBundle(engine::ByteBlock::Copy(bytes.data(), bytes.size()));
     ASSERT_TRUE(data);
-    const auto* app = data->Find("application");
-    const auto* main = data->Find("ui.main");
+    const auto* app = data->Find("application.lua");
+    const auto* main = data->Find("ui.main.lua");
     ASSERT_TRUE(app && main);
     std::string_view payload;
     ASSERT_TRUE(data->Payload(*main, payload));
