@@ -2,6 +2,7 @@
 // after its kind (object, array, string, integer, unsigned, number, boolean,
 // null, binary); members of an object carry their key in a "name" attribute.
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -77,6 +78,10 @@ void Write(std::string& out, const Json& v, const std::string* name, int depth) 
   } else if (v.is_binary()) {
     const auto& bin = v.get_binary();
     out += Base64::Encode(bin.data(), bin.size());
+  } else if (v.is_number_float() && !std::isfinite(v.get<double>())) {
+    // JSON text has no spelling for these; the reader's strtod takes these.
+    const double d = v.get<double>();
+    out += std::isnan(d) ? "NaN" : (d > 0 ? "INF" : "-INF");
   } else {
     out += v.dump();
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -97,6 +98,9 @@ TEST(SerializeHelper, XmlRoundTripsEveryKindOfValue) {
   EXPECT_EQ(back->begin().key(), "zeta");  // member order kept
   EXPECT_EQ(SerializeHelper::FromXmlText(SerializeHelper::ToXmlText(Json::array())), Json::array());
   EXPECT_EQ(SerializeHelper::FromXmlText(SerializeHelper::ToXmlText("s")), "s");
+  Json odd = Json::array({std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()});
+  EXPECT_EQ(SerializeHelper::FromXmlText(SerializeHelper::ToXmlText(odd)), odd);
+  EXPECT_TRUE(std::isnan(SerializeHelper::FromXmlText(SerializeHelper::ToXmlText(std::nan(""))).get<double>()));
   Json binary = Json::binary({1, 2, 3});
   EXPECT_EQ(SerializeHelper::FromXmlText(SerializeHelper::ToXmlText(binary)), binary);
   ASSERT_TRUE(SerializeHelper::SerializeXML(dir / "r.xml", Json(Record{"r", 2, {1.5, -2}})));
