@@ -385,10 +385,8 @@ class Fetcher : public Component {
   std::string body;
   static Task Fetch(Fetcher* self, std::string url) {
     auto r = WebRequest::Get(std::move(url));
-    // A named awaitable: GCC 12 destroys a temporary holding a shared_ptr in a
-    // co_await expression twice (`co_await WaitUntilDone{op}` corrupts op's count).
-    WaitUntilDone done{r->SendWebRequest()};
-    co_await done;
+    auto op = r->SendWebRequest();
+    co_await WaitUntilDone{op};  // built in the expression: the count must stay right (ASan)
     self->body = r->downloadHandler->text();
     self->finished = true;
   }
