@@ -197,6 +197,59 @@ TEST_F(TweenTest, LoopingSequenceReplaysItsStepsFromTheirStart) {
   EXPECT_FALSE(s->IsActive());
 }
 
+TEST_F(TweenTest, YoyoSequenceRunsBackwardAndInsertPlacesByTime) {
+  float a = 0, b = 0;
+  auto s = Twirl::Sequence();
+  s->Append(Twirl::To([&] { return a; }, [&](float x) { a = x; }, 4.0f, 0.4f)->SetEase(Ease::Linear))
+      ->Insert(0.2f, Twirl::To([&] { return b; }, [&](float x) { b = x; }, 1.0f, 0.2f)->SetEase(Ease::Linear))
+      ->SetLoops(2, LoopType::Yoyo);
+  Advance(0.3f);
+  EXPECT_NEAR(a, 3.0f, 1e-3f);
+  EXPECT_NEAR(b, 0.5f, 1e-3f);  // started at 0.2
+  Advance(0.3f);                // 0.6: second loop, going back, at 0.2
+  EXPECT_NEAR(a, 2.0f, 1e-3f);
+  EXPECT_NEAR(b, 0.0f, 1e-3f);
+  Advance(0.3f);
+  EXPECT_NEAR(a, 0.0f, 1e-3f);
+  EXPECT_FALSE(s->IsActive());
+}
+
+TEST_F(TweenTest, PausePlayGotoRestartAndComplete) {
+  float v = 0;
+  int completes = 0;
+  auto t = Twirl::To([&] { return v; }, [&](float x) { v = x; }, 10.0f, 1.0f);
+  t->SetEase(Ease::Linear)->SetAutoKill(false)->OnComplete([&] { ++completes; });
+  Advance(0.2f);
+  t->Pause();
+  Advance(0.5f);
+  EXPECT_NEAR(v, 2.0f, 1e-3f);
+  EXPECT_EQ(Twirl::TotalPlayingTweens(), 0);
+  t->Play();
+  Advance(0.2f);
+  EXPECT_NEAR(v, 4.0f, 1e-3f);
+  t->Goto(0.75f);  // jumps and stays paused
+  EXPECT_NEAR(v, 7.5f, 1e-3f);
+  EXPECT_FALSE(t->IsPlaying());
+  t->Complete();
+  EXPECT_NEAR(v, 10.0f, 1e-3f);
+  EXPECT_EQ(completes, 1);
+  EXPECT_TRUE(t->IsActive());  // kept: auto-kill is off
+  t->Restart();
+  EXPECT_NEAR(v, 0.0f, 1e-3f);
+  Advance(1.1f);
+  EXPECT_NEAR(v, 10.0f, 1e-3f);
+  EXPECT_EQ(completes, 2);
+
+  // Nested tweens answer to their sequence only.
+  auto inner = DOMoveX(tr_, 3, 0.2f);
+  auto seq = Twirl::Sequence();
+  seq->Append(inner);
+  inner->Kill();
+  EXPECT_TRUE(inner->IsActive());
+  Advance(0.3f);
+  EXPECT_NEAR(tr_->position().x, 3.0f, kTol);
+}
+
 TEST_F(TweenTest, PathTweenFollowsWaypointsAtConstantSpeed) {
   tr_->set_position({0, 0, 0});
   auto p = DOPath(tr_, {{1, 0, 0}, {1, 1, 0}}, 2.0f, PathType::Linear, PathMode::Full3D);

@@ -378,6 +378,21 @@ TEST_F(WebRequestTest, AbortAndRequestsWithoutUrl) {
   EXPECT_EQ(empty->result(), WebRequestResult::ConnectionError);
 }
 
+// A caller that cannot return to the frame loop waits in place (a synchronous load).
+TEST_F(WebRequestTest, PollCompletesWithoutFrames) {
+  auto r = WebRequest::Post(server_.Url("/echo"), std::string(100000, 'u'));
+  auto op = r->SendWebRequest();
+  auto& system = WebRequestSystem::Current();
+  auto end = Clock::now() + std::chrono::seconds(10);
+  while (!op->isDone() && Clock::now() < end) system.Poll(50);
+  ASSERT_TRUE(op->isDone());
+  EXPECT_EQ(r->result(), WebRequestResult::Success);
+  EXPECT_EQ(Body(r).size(), std::string("POST|application/octet-stream|100-continue|||").size() + 100000);
+  EXPECT_EQ(r->uploadedBytes(), 100000u);
+  EXPECT_FLOAT_EQ(r->uploadProgress(), 1.0f);
+  EXPECT_EQ(frames_, 0);
+}
+
 // A component whose task fetches a URL, as scripts' managers do.
 class Fetcher : public Component {
  public:
