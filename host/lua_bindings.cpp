@@ -11,6 +11,26 @@
 
 namespace VDX {
 
+namespace {
+// The engine object a script value carries: null for nil and for destroyed
+// objects, whatever bound type the value has. A value that is no engine object
+// (a table, a plain host object) is taken as present.
+const engine::Object* EngineObjectOf(const lua::Ref& value) {
+  static const engine::Object* const kPresent = [] {
+    static engine::Object marker;
+    return &marker;
+  }();
+  lua_State* L = value.state();
+  if (!L || value.type() == LUA_TNIL) return nullptr;
+  value.Push(L);
+  lua::detail::Box* box = lua::detail::ToBox(L, -1);
+  lua_pop(L, 1);
+  if (!box) return kPresent;
+  if (!box->Alive()) return nullptr;
+  return box->object ? box->object : kPresent;
+}
+}  // namespace
+
 void RegisterHostLua(lua::State& state) {
   lua_State* L = state.L();
 
@@ -108,7 +128,7 @@ void RegisterHostLua(lua::State& state) {
       .StaticFunction("OrbisActionLuaCall", &LuaTools::OrbisActionLuaCall)
       .StaticFunction("ActionLuaCall", &LuaTools::ActionLuaCall)
       .StaticFunction("OrbisActionLuaCallString", &LuaTools::OrbisActionLuaCallString)
-      .StaticFunction("IsNull", [](engine::Object* obj) { return LuaTools::IsNull(obj); });
+      .StaticFunction("IsNull", [](lua::Ref value) { return LuaTools::IsNull(EngineObjectOf(value)); });
 
   lua::Class<SDKMessenger>(L, "VDX.SDKBridge")
       .StaticFunction("CreateSDKMessenger", &SDKMessenger::CreateSDKMessenger)

@@ -121,7 +121,10 @@ void App::RestartNow() {
 
   if (manager) {
     manager->DisposeLuaEnv();
-    manager->Dispose();
+    // Its object goes now rather than at the end of the frame, so that the new
+    // entry component's start-up (possibly later in this frame) makes a new
+    // manager instead of finding this one without an environment.
+    engine::Object::DestroyImmediate(manager->gameObject());
   }
 
   if (!mainLogic) {

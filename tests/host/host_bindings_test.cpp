@@ -1,0 +1,108 @@
+// The host's names as the scripts see them, and the messenger object.
+#include <gtest/gtest.h>
+
+#include "host/lua_tools.h"
+#include "host/scriptor_manager.h"
+#include "host/sdk_messenger.h"
+#include "host/support/host_fixture.h"
+
+namespace host_test {
+namespace {
+
+class HostBindings : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    WriteResource("Application.lua.txt", "Application = nil");
+    StartPlayer();
+    Step();
+  }
+};
+
+TEST_F(HostBindings, ScriptSideNames) {
+  Env().DoString(R"(
+    assert(VDX.PackageType.Normal == 0 and VDX.PackageType.BackupPackage == 1 and VDX.PackageType.HotPackage == 2)
+    assert(not pcall(function() VDX.PackageType.Normal = 5 end), 'enums are read-only')
+    assert(VDX.ScriptorManager.GCInterval == 1.0)
+    assert(#VDX.ScriptorManager.PUBLIC_KEY == 200)
+    assert(VDX.ScriptorManager.Instance ~= nil)
+    assert(VDX.ScriptorManager.willRestart == false)
+    VDX.ScriptorManager.RestartGame()
+    assert(VDX.ScriptorManager.willRestart == true and VDX.ScriptorManager.isRestarted == true)
+    VDX.ScriptorManager.willRestart = false
+    assert(type(VDX.App.Restart) == 'function')
+    local cfg = VDX.BuildConfig.Instance
+    assert(cfg:IsDebug() == true and cfg.debug == true)
+    assert(cfg:isNormalPkg() and not cfg:isBackupPack() and not cfg:isHotPatch())
+    assert(cfg.versionName == '1.0.1' and cfg.versionCode == 2, cfg.versionName)
+    assert(cfg.packageName == 'com.orbis.glint.test')
+    assert(VDX.BuildConfig.GetInstance().pkgType == VDX.PackageType.Normal)
+    local d = VDX.BuildConfigData()
+    assert(d.versionName == '1.0.1' and d.versionCode == 2 and d.debug == false and d.packageName == '')
+    local code = VDX.ScriptorManager.Instance:LoadLua('Application')
+    assert(code == 'Application = nil', tostring(code))
+    assert(VDX.ScriptorManager.Instance:LoadLua('no.such') == nil)
+    assert(VDX.Bind.BindType.Component == 2)
+  )");
+  EXPECT_FALSE(VDX::ScriptorManager::willRestart);
+  EXPECT_TRUE(VDX::ScriptorManager::isRestarted);
+  // Scripts may replace the key; nothing here reads it back.
+  std::string key = VDX::ScriptorManager::PUBLIC_KEY;
+  Env().DoString("VDX.ScriptorManager.PUBLIC_KEY = 'x'");
+  EXPECT_EQ(VDX::ScriptorManager::PUBLIC_KEY, "x");
+  VDX::ScriptorManager::PUBLIC_KEY = key;
+}
+
+TEST_F(HostBindings, IsNullLogsForNilAndDestroyed) {
+  EXPECT_TRUE(Env().Eval<bool>("VDX.LuaTools.IsNull(nil)"));
+  EXPECT_EQ(Logged(engine::LogType::Error), (std::vector<std::string>{"obj is null"}));
+  EXPECT_FALSE(Env().Eval<bool>("VDX.LuaTools.IsNull(VDX.ScriptorManager.Instance)"));
+  EXPECT_EQ(Logged(engine::LogType::Error).size(), 1u);
+}
+
+TEST_F(HostBindings, CallbackAdaptersCallTheScriptFunction) {
+  Env().DoString("function plain() record('plain') end function withText(s) record('text:' .. s) end");
+  auto plain = VDX::LuaTools::OrbisActionLuaCall(Env().GetGlobal<lua::Function>("plain"));
+  auto action = VDX::LuaTools::ActionLuaCall(Env().GetGlobal<lua::Function>("plain"));
+  auto text = VDX::LuaTools::OrbisActionLuaCallString(Env().GetGlobal<lua::Function>("withText"));
+  plain();
+  action();
+  text("ok");
+  EXPECT_EQ(Recorder::Joined(), "plain,plain,text:ok");
+  EXPECT_FALSE(VDX::LuaTools::OrbisActionLuaCall(Env().GetGlobal<lua::Function>("noSuchFunction")));
+  EXPECT_FALSE(VDX::LuaTools::OrbisActionLuaCallString(lua::Function()));
+}
+
+TEST_F(HostBindings, MessengerIsCreatedOnceAndRunsTextInGlobals) {
+  Env().DoString("VDX.SDKBridge.CreateSDKMessenger() VDX.SDKBridge.CreateSDKMessenger()");
+  EXPECT_TRUE(Env().Eval<bool>("VDX.SDKBridge.isInitSDKMessenger"));
+  Step();
+  auto all = engine::GameObject::AllObjects();
+  int messengers = 0;
+  for (auto* go : all) messengers += go->name() == "SDKMessenger";
+  EXPECT_EQ(messengers, 1);
+
+  Env().DoString("function onAnswer(a, b) record('answer:' .. a .. ':' .. b) end");
+  player_->PostMessage("SDKMessenger", "CallLuaMsg", "onAnswer('ok', 7)");
+  EXPECT_TRUE(Recorder::events.empty());  // delivered at the next frame
+  Step();
+  EXPECT_EQ(Recorder::Joined(), "answer:ok:7");
+
+  // A broken text goes to the log; the messenger keeps working.
+  player_->PostMessage("SDKMessenger", "CallLuaMsg", "onAnswer(");
+  player_->PostMessage("SDKMessenger", "CallLuaMsg", "onAnswer('again', 8)");
+  Step();
+  EXPECT_EQ(Recorder::Joined(), "answer:ok:7,answer:again:8");
+  EXPECT_FALSE(Logged(engine::LogType::Exception).empty());
+
+  // A soft restart keeps the one object.
+  VDX::ScriptorManager::ReallyRestartGame();
+  Env().DoString("VDX.SDKBridge.CreateSDKMessenger()");
+  Step();
+  messengers = 0;
+  for (auto* go : engine::GameObject::AllObjects()) messengers += go->name() == "SDKMessenger";
+  EXPECT_EQ(messengers, 1);
+}
+
+}  // namespace
+}  // namespace host_test

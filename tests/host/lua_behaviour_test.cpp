@@ -1,0 +1,106 @@
+// Script-driven components: environment, injections, life-cycle calls, errors.
+#include <gtest/gtest.h>
+
+#include "host/host_setup.h"
+#include "host/lua_behaviour.h"
+#include "host/scriptor_manager.h"
+#include "host/support/host_fixture.h"
+
+namespace host_test {
+namespace {
+
+class LuaBehaviourTest : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    WriteResource("Application.lua.txt", "Application = nil");
+  }
+  // A scene with the entry object (for the script host) and one behaviour.
+  void SceneWith(const std::string& behaviourFields, const std::string& extraObjects = "") {
+    WriteScene("Behaviours", R"({"name": "Behaviours", "objects": [
+        {"name": "MainLogic", "components": [{"type": "Main"}]},
+        {"name": "Board", "children": [{"name": "Card"}]},)" + extraObjects + R"(
+        {"name": "Holder", "components": [{"type": "LuaBehaviour", "fields": )" + behaviourFields + R"(}]}]})");
+  }
+  VDX::LuaBehaviour* Behaviour() {
+    engine::GameObject* go = engine::GameObject::Find("Holder");
+    return go ? go->GetComponent<VDX::LuaBehaviour>() : nullptr;
+  }
+};
+
+TEST_F(LuaBehaviourTest, FullLifeCycleInOrderWithSelfAndOwnEnvironment) {
+  WriteResource("views.Board.lua.txt", R"(
+    shared = 'instance'                   -- stays in this instance's table
+    record('file:' .. self.LuaFilePath)
+    function awake() record('awake:' .. tostring(shared) .. ':' .. tostring(_G.shared)) end
+    function start() record('start') end
+    function update() record('update') end
+    function onGUI() record('gui') end
+    function onDestroy() record('destroy') end)");
+  SceneWith(R"({"LuaFilePath": "views.Board"})");
+  // The script host exists before the scene's behaviours wake up.
+  VDX::RegisterHostComponents();
+  StartPlayer({}, "Behaviours");
+  Step(2);
+  engine::Object::Destroy(Behaviour()->gameObject());
+  Step();
+  std::string seen = Recorder::Joined();
+  EXPECT_EQ(seen.substr(0, seen.find(",update")), "file:views.Board,awake:instance:nil,start");
+  EXPECT_NE(seen.find("update,gui,update,gui"), std::string::npos) << seen;
+  EXPECT_EQ(seen.substr(seen.size() - 7), "destroy");
+}
+
+TEST_F(LuaBehaviourTest, OnlyUpdateIsFine) {
+  WriteResource("OnlyUpdate.lua.txt", "function update() record('u') end");
+  SceneWith(R"({"LuaFilePath": "OnlyUpdate"})");
+  StartPlayer({}, "Behaviours");
+  Step(3);
+  EXPECT_EQ(Recorder::Joined(), "u,u,u");
+  EXPECT_TRUE(Logged(engine::LogType::Exception).empty());
+  EXPECT_TRUE(Logged(engine::LogType::Error).empty());
+}
+
+TEST_F(LuaBehaviourTest, InjectionsAreNamedObjectsInTheEnvironment) {
+#ifndef HOST_TEST_HAS_ENGINE_LUA
+  GTEST_SKIP() << "scene objects reach scripts through the engine's bindings, not built here";
+#endif
+  WriteResource("Injected.lua.txt", R"(
+    function awake()
+      record('board:' .. type(board) .. ':' .. tostring(VDX.LuaTools.IsNull(board)))
+      record('card:' .. type(card))
+      record('missing:' .. type(missing))
+    end)");
+  SceneWith(R"({"LuaFilePath": "Injected", "Injections": [
+      {"name": "board", "value": "Board"}, {"name": "card", "value": "Board/Card"},
+      {"name": "missing", "value": "NoSuchObject"}]})");
+  StartPlayer({}, "Behaviours");
+  Step();
+  EXPECT_EQ(Recorder::Joined(), "board:userdata:false,card:userdata,missing:nil");
+  engine::Object::Destroy(Behaviour());
+  Step();
+}
+
+TEST_F(LuaBehaviourTest, MissingFileStopsTheSetUp) {
+  SceneWith(R"({"LuaFilePath": "views.Nope"})");
+  StartPlayer({}, "Behaviours");
+  Step(2);
+  ASSERT_NE(Behaviour(), nullptr);
+  EXPECT_FALSE(Behaviour()->luaUpdate.valid());
+  EXPECT_FALSE(Behaviour()->scriptEnv.valid() && Behaviour()->luaStart.valid());
+  EXPECT_TRUE(LoggedContaining("views.Nope.lua")) << "the engine logs the set-up error";
+}
+
+TEST_F(LuaBehaviourTest, ErrorInsideAFunctionFailsThatCallOnly) {
+  WriteResource("Flaky.lua.txt", R"(
+    local n = 0
+    function update() n = n + 1 if n == 2 then error('bad frame') end record('u' .. n) end
+    function onGUI() record('g') end)");
+  SceneWith(R"({"LuaFilePath": "Flaky"})");
+  StartPlayer({}, "Behaviours");
+  Step(3);
+  EXPECT_EQ(Recorder::Joined(), "u1,g,g,u3,g");
+  EXPECT_TRUE(LoggedContaining("bad frame"));
+}
+
+}  // namespace
+}  // namespace host_test

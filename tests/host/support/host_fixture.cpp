@@ -1,0 +1,183 @@
+#include "host/support/host_fixture.h"
+
+#include <atomic>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "foundation/mono_singleton.h"
+#include "host/host_setup.h"
+#include "host/lua_bindings.h"
+#include "host/scriptor_manager.h"
+#include "host/sdk_messenger.h"
+#include "host/startup_hooks.h"
+#include "lua/lua.h"
+#ifdef HOST_TEST_HAS_ENGINE_LUA
+#include "lua/engine/engine_lua.h"
+#endif
+
+namespace host_test {
+
+namespace {
+std::thread::id g_mainThread;
+
+// Plain C functions: the recorder must not depend on the binding layer under test.
+int LRecord(lua_State* L) {
+  Recorder::events.push_back(luaL_checkstring(L, 1));
+  return 0;
+}
+int LRecordDt(lua_State* L) {
+  Recorder::dts.push_back(static_cast<float>(luaL_checknumber(L, 1)));
+  return 0;
+}
+int LGeneration(lua_State* L) {
+  lua_pushinteger(L, ++Recorder::generation);
+  return 1;
+}
+int LAction(lua_State* L) {
+  lua_pushstring(L, Recorder::action.c_str());
+  Recorder::action.clear();
+  return 1;
+}
+int LIsMainThread(lua_State* L) {
+  lua_pushboolean(L, std::this_thread::get_id() == g_mainThread);
+  return 1;
+}
+
+void RegisterTestLua(lua::State& state) {
+  lua_register(state.L(), "record", LRecord);
+  lua_register(state.L(), "recordDt", LRecordDt);
+  lua_register(state.L(), "generation", LGeneration);
+  lua_register(state.L(), "action", LAction);
+  lua_register(state.L(), "isMainThread", LIsMainThread);
+}
+}  // namespace
+
+const char* const kRecordingApplication = R"lua(
+local gen = generation()
+record(gen .. ':require')
+Application = {}
+local function method(name)
+  Application[name] = function(self)
+    assert(self == Application, name .. ' called without the table')
+    record(gen .. ':' .. name)
+  end
+end
+method('onKeyBack') method('onSizeChange') method('onEnterBackground') method('onEnterForeground')
+function Application:update(dt)
+  assert(self == Application)
+  record(gen .. ':update')
+  recordDt(dt)
+  local a = action()
+  if a == 'restart' then VDX.ScriptorManager.RestartGame()
+  elseif a == 'restart twice' then VDX.ScriptorManager.RestartGame() VDX.ScriptorManager.RestartGame()
+  elseif a == 'hard' then VDX.App.Restart() record(gen .. ':after App.Restart')
+  elseif a == 'reallyRestart' then VDX.ScriptorManager.ReallyRestartGame() record(gen .. ':still running')
+  end
+end
+function Application:lateUpdate(dt) record(gen .. ':lateUpdate') end
+GameManager = {}
+function GameManager:restart() record(gen .. ':GameManager:restart') end
+)lua";
+
+void Recorder::Reset() {
+  events.clear();
+  dts.clear();
+  action.clear();
+  generation = 0;
+}
+
+std::string Recorder::Joined(size_t from) {
+  std::string out;
+  for (size_t i = from; i < events.size(); ++i) {
+    if (!out.empty()) out += ",";
+    out += events[i];
+  }
+  return out;
+}
+
+void HostTest::SetUp() {
+  g_mainThread = std::this_thread::get_id();
+  static std::atomic<int> counter{0};
+  root_ = std::filesystem::temp_directory_path() /
+          ("vdx_host_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+  std::filesystem::remove_all(root_);
+  std::filesystem::create_directories(root_ / "Resources");
+  std::filesystem::create_directories(root_ / "Scenes");
+  std::filesystem::create_directories(root_ / "StreamingAssets");
+
+  VDX::RegisterHostComponents();
+#ifdef HOST_TEST_HAS_ENGINE_LUA
+  lua::State::AddOpener("engine", &lua::RegisterEngineLua);
+#endif
+  VDX::AddHostLuaOpener();
+  lua::State::AddOpener("test", &RegisterTestLua);
+  VDX::HostHooks::Get() = VDX::HostHooks{};
+  VDX::ScriptorManager::willRestart = false;
+  VDX::SDKMessenger::isInitSDKMessenger = false;
+  Recorder::Reset();
+
+  WriteResource("build_config.json", R"({"debug": true, "packageName": "com.orbis.glint.test"})");
+  WriteResource("Application.lua.txt", kRecordingApplication);
+  WriteScene("VendrixScene", R"({"name": "VendrixScene", "objects": [
+      {"name": "MainLogic", "components": [{"type": "Main"}]}]})");
+  WriteScene("Boot", R"({"name": "Boot", "objects": [
+      {"name": "Boot", "components": [{"type": "EnterGame"}]}]})");
+
+  logToken_ = engine::Debug::AddLogHandler(
+      [this](const std::string& text, const std::string&, engine::LogType type) { log_.push_back({type, text}); });
+}
+
+void HostTest::TearDown() {
+  player_.reset();
+  engine::Debug::RemoveLogHandler(logToken_);
+  std::error_code ec;
+  std::filesystem::remove_all(root_, ec);
+}
+
+void HostTest::WriteResource(const std::string& fileName, const std::string& text) {
+  std::filesystem::path p = root_ / "Resources" / fileName;
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+void HostTest::WriteScene(const std::string& name, const std::string& json) {
+  std::ofstream(root_ / "Scenes" / (name + ".scene.json"), std::ios::binary) << json;
+}
+
+void HostTest::StartPlayer(engine::PlayerOptions options, const std::string& scene) {
+  options.gameDir = root_;
+  options.firstScene = scene;
+  player_ = std::make_unique<engine::Player>(options);
+  player_->Start();
+}
+
+void HostTest::Step(int frames, float dt) {
+  for (int i = 0; i < frames; ++i) player_->Step(dt);
+}
+
+VDX::Main* HostTest::FindMain() const {
+  engine::GameObject* go = engine::GameObject::Find("MainLogic");
+  return go ? go->GetComponent<VDX::Main>() : nullptr;
+}
+
+lua::State& HostTest::Env() const {
+  lua::State* env = VDX::ScriptorManager::Instance()->LuaEnv();
+  if (!env) throw std::runtime_error("no script environment");
+  return *env;
+}
+
+std::vector<std::string> HostTest::Logged(engine::LogType type) const {
+  std::vector<std::string> out;
+  for (const auto& l : log_)
+    if (l.type == type) out.push_back(l.text);
+  return out;
+}
+
+bool HostTest::LoggedContaining(const std::string& text) const {
+  for (const auto& l : log_)
+    if (l.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace host_test
