@@ -16,7 +16,7 @@ void RegisterDebugToolsLua(lua::State& state) {
       .Property(
           "viewLayer", [](const TestLuaViewItem& i) { return static_cast<int>(i.viewLayer); },
           [](TestLuaViewItem& i, int v) { i.viewLayer = static_cast<TestLuaViewLayer>(v); });
-  lua::Class<TestDelayCall>(L, "VDX.TestDelayCall")
+  lua::Class<TestDelayCall, engine::Component>(L, "VDX.TestDelayCall")
       .Field("CallLuaFile", &TestDelayCall::CallLuaFile)
       .Method("RefreshLua", &TestDelayCall::RefreshLua);
   lua::Class<TestLuaBehaviour, LuaBehaviour>(L, "VDX.TestLuaBehaviour");

@@ -7,7 +7,14 @@
 #include "host/main.h"
 #include "host/scriptor_manager.h"
 #include "host/sdk_messenger.h"
+#include "lua/engine/engine_lua.h"
 #include "lua/lua.h"
+
+#ifdef VDX_HOST_WITH_FOUNDATION_LUA
+namespace VDX {
+void RegisterFoundationLua(lua::State& state);  // foundation/lua_bindings.cpp
+}
+#endif
 
 namespace VDX {
 
@@ -62,7 +69,7 @@ void RegisterHostLua(lua::State& state) {
       .Method("isHotPatch", &BuildConfig::isHotPatch)
       .Method("WriteBuildConfig", &BuildConfig::WriteBuildConfig);
 
-  lua::Class<ScriptorManager>(L, "VDX.ScriptorManager")
+  lua::Class<ScriptorManager, engine::Component>(L, "VDX.ScriptorManager")
       .StaticProperty("Instance", [] { return ScriptorManager::Instance(); })
       .StaticField("PUBLIC_KEY", &ScriptorManager::PUBLIC_KEY)
       .StaticField("willRestart", &ScriptorManager::willRestart)
@@ -75,13 +82,13 @@ void RegisterHostLua(lua::State& state) {
 
   lua::Class<App>(L, "VDX.App").StaticFunction("Restart", &App::Restart);
 
-  lua::Class<Main>(L, "VDX.Main")
+  lua::Class<Main, engine::Component>(L, "VDX.Main")
       .Field("widthInPixels", &Main::widthInPixels)
       .Field("heightInPixels", &Main::heightInPixels)
       .Method("RestartGame", &Main::RestartGame);
-  lua::Class<EnterGame>(L, "VDX.EnterGame");
+  lua::Class<EnterGame, engine::Component>(L, "VDX.EnterGame");
 
-  lua::Class<LuaBehaviour>(L, "VDX.LuaBehaviour")
+  lua::Class<LuaBehaviour, engine::Component>(L, "VDX.LuaBehaviour")
       .Field("LuaFilePath", &LuaBehaviour::LuaFilePath)
       .Property("scriptEnv", [](LuaBehaviour& b) { return b.scriptEnv; })
       .Property("luaStart", [](LuaBehaviour& b) { return b.luaStart; })
@@ -99,7 +106,7 @@ void RegisterHostLua(lua::State& state) {
           "value", [](const Injection& i) { return i.Resolve(); },
           [](Injection& i, engine::GameObject* go) { i.value = go; });
 
-  lua::Class<LuaBind>(L, "VDX.LuaBind")
+  lua::Class<LuaBind, engine::Component>(L, "VDX.LuaBind")
       .Field("LuaScriptPath", &LuaBind::LuaScriptPath)
       .Property("resList",
                 [](LuaBind& b) {
@@ -114,7 +121,7 @@ void RegisterHostLua(lua::State& state) {
       .Property("value", [](const LuaBind::Item& i) { return i.value.Get(); });
 
   lua::Enum(L, "VDX.Bind.BindType", {{"DefaultOrbisElement", 0}, {"Element", 1}, {"Component", 2}});
-  lua::Class<Bind>(L, "VDX.Bind")
+  lua::Class<Bind, engine::Component>(L, "VDX.Bind")
       .Property(
           "BindType", [](const Bind& b) { return static_cast<int>(b.bindType); },
           [](Bind& b, int v) { b.bindType = static_cast<Bind::BindType>(v); })
@@ -122,7 +129,7 @@ void RegisterHostLua(lua::State& state) {
       .Field("ClassName", &Bind::ClassName)
       .Method("GetBindType", [](const Bind& b) { return static_cast<int>(b.GetBindType()); })
       .Property("ComponentName", &Bind::ComponentName);
-  lua::Class<Coroutine_Runner>(L, "VDX.Coroutine_Runner");
+  lua::Class<Coroutine_Runner, engine::Component>(L, "VDX.Coroutine_Runner");
 
   lua::Class<LuaTools>(L, "VDX.LuaTools")
       .StaticFunction("OrbisActionLuaCall", &LuaTools::OrbisActionLuaCall)
@@ -133,12 +140,18 @@ void RegisterHostLua(lua::State& state) {
   lua::Class<SDKMessenger>(L, "VDX.SDKBridge")
       .StaticFunction("CreateSDKMessenger", &SDKMessenger::CreateSDKMessenger)
       .StaticField("isInitSDKMessenger", &SDKMessenger::isInitSDKMessenger);
-  lua::Class<SDKMessengerLogic>(L, "VDX.SDKBridge.SDKMessengerLogic")
+  lua::Class<SDKMessengerLogic, engine::Component>(L, "VDX.SDKBridge.SDKMessengerLogic")
       .Method("CallLuaMsg", &SDKMessengerLogic::CallLuaMsg);
 }
 
 void AddHostLuaOpener() {
   static const bool added = [] {
+    // The host's components derive from the engine's classes, which must be bound
+    // first; adding an opener again keeps its place.
+    lua::State::AddOpener("engine", &lua::RegisterEngineLua);
+#ifdef VDX_HOST_WITH_FOUNDATION_LUA
+    lua::State::AddOpener("foundation", &RegisterFoundationLua);
+#endif
     lua::State::AddOpener("host", &RegisterHostLua);
     return true;
   }();

@@ -40,14 +40,14 @@ const std::map<std::string, engine::RuntimePlatform> kPlatforms = {
 // Components that scene files may name, and the script bindings every script
 // environment opens, lower layers first.
 void RegisterLayers() {
-#ifdef VDX_PLAYER_WITH_SEEDS_LUA
-  lua::State::AddOpener("seeds", &SolitaireSeed::RegisterSeedsLua);
-#endif
 #ifdef VDX_PLAYER_WITH_HOST
   VDX::RegisterHostComponents();
 #endif
 #ifdef VDX_PLAYER_WITH_HOST_LUA
-  VDX::AddHostLuaOpener();
+  VDX::AddHostLuaOpener();  // with the engine's and the foundation's bindings before it
+#endif
+#ifdef VDX_PLAYER_WITH_SEEDS_LUA
+  lua::State::AddOpener("seeds", &SolitaireSeed::RegisterSeedsLua);
 #endif
 #ifdef VDX_PLAYER_WITH_DEBUGTOOLS
   VDX::RegisterDebugComponents();

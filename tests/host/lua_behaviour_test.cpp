@@ -61,21 +61,22 @@ TEST_F(LuaBehaviourTest, OnlyUpdateIsFine) {
 }
 
 TEST_F(LuaBehaviourTest, InjectionsAreNamedObjectsInTheEnvironment) {
-#ifndef HOST_TEST_HAS_ENGINE_LUA
-  GTEST_SKIP() << "scene objects reach scripts through the engine's bindings, not built here";
-#endif
   WriteResource("Injected.lua.txt", R"(
     function awake()
-      record('board:' .. type(board) .. ':' .. tostring(VDX.LuaTools.IsNull(board)))
-      record('card:' .. type(card))
+      record('board:' .. board.name .. ':' .. tostring(VDX.LuaTools.IsNull(board)))
+      record('card:' .. card.name)
       record('missing:' .. type(missing))
+      record('self:' .. self.gameObject.name)
+      Engine.Object.DestroyImmediate(card)
+      record('destroyed card:' .. tostring(VDX.LuaTools.IsNull(card)))
     end)");
   SceneWith(R"({"LuaFilePath": "Injected", "Injections": [
       {"name": "board", "value": "Board"}, {"name": "card", "value": "Board/Card"},
       {"name": "missing", "value": "NoSuchObject"}]})");
   StartPlayer({}, "Behaviours");
   Step();
-  EXPECT_EQ(Recorder::Joined(), "board:userdata:false,card:userdata,missing:nil");
+  EXPECT_EQ(Recorder::Joined(), "board:Board:false,card:Card,missing:nil,self:Holder,destroyed card:true");
+  EXPECT_EQ(Logged(engine::LogType::Error), (std::vector<std::string>{"obj is null"}));
   engine::Object::Destroy(Behaviour());
   Step();
 }

@@ -12,9 +12,6 @@
 #include "host/sdk_messenger.h"
 #include "host/startup_hooks.h"
 #include "lua/lua.h"
-#ifdef HOST_TEST_HAS_ENGINE_LUA
-#include "lua/engine/engine_lua.h"
-#endif
 
 namespace host_test {
 
@@ -107,9 +104,6 @@ void HostTest::SetUp() {
   std::filesystem::create_directories(root_ / "StreamingAssets");
 
   VDX::RegisterHostComponents();
-#ifdef HOST_TEST_HAS_ENGINE_LUA
-  lua::State::AddOpener("engine", &lua::RegisterEngineLua);
-#endif
   VDX::AddHostLuaOpener();
   lua::State::AddOpener("test", &RegisterTestLua);
   VDX::HostHooks::Get() = VDX::HostHooks{};

@@ -13,10 +13,6 @@
 #include "host/main.h"
 #include "lua/state.h"
 
-#if __has_include("lua/engine/engine_lua.h")
-#define HOST_TEST_HAS_ENGINE_LUA 1
-#endif
-
 namespace host_test {
 
 // What the scripts of a test saw; reset for every test.
