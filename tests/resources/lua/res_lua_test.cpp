@@ -1,0 +1,126 @@
+// The resource API from the scripts' side: a screen script loading, holding and
+// releasing resources through the bound classes, against a real package.
+#include "resources/support/package_fixture.h"
+
+#include "lua/engine/engine_lua.h"
+#include "lua/lua.h"
+#include "resources/lua_bindings.h"
+
+namespace {
+
+class ResLuaTest : public vdxtest::PackageFixture {
+ protected:
+  void SetUp() override {
+    PackageFixture::SetUp();
+    WriteBuiltinPackage(SampleBundles());
+    WriteText(dir / "Resources" / "ui" / "icon.txt", "icon");
+    StartPlayer();
+    VDX::ResManager::Init();
+    state = std::make_unique<lua::State>(false);
+    lua::RegisterEngineLua(*state);
+    VDX::RegisterResourcesLua(*state);
+  }
+  void TearDown() override {
+    state.reset();
+    PackageFixture::TearDown();
+  }
+  bool Flag(const char* name) { return state->Eval<bool>(std::string("_G.") + name + " == true"); }
+  std::unique_ptr<lua::State> state;
+};
+
+TEST_F(ResLuaTest, ScreenScriptLoadsHoldsAndReleases) {
+  state->DoString(R"(
+    local mgr = VDX.ResManager.Instance
+    assert(mgr:IsAsset("hello") and not mgr:IsAsset("nothing"))
+    Screen = { loader = VDX.ResLoader() }
+    local text = Screen.loader:LoadTextAsset("hello")
+    assert(text.text == "hello text", text.text)
+    local res = mgr:GetRes("ui/hello.txt")
+    assert(res.State == VDX.ResState.Ready and res.RefCount == 1)
+    assert(tostring(res) == "Name:ui/hello.txt\t State:Ready\t RefCount:1", tostring(res))
+    assert(res.AssetName == "hello" and res.AssetBundleName == "ui/main.ab")
+    assert(res.Asset.text == "hello text")
+
+    -- a second screen shares the same resource
+    Other = VDX.ResLoader()
+    Other:LoadSync("ui/hello.txt")
+    assert(res.RefCount == 2)
+    assert(Screen.loader:LoadTextAsset("nothing") == nil)
+    assert(Screen.loader:LoadTexture("hello") == nil)  -- a text asset is not a texture
+    assert(Screen.loader:LoadTextAsset("resources:ui/icon").text == "icon")
+
+    -- queued names loaded asynchronously, with a listener on one of them
+    Screen.loader:AddToLoadList({"a", "b", "c"})
+    local a = mgr:GetRes("a")
+    Heard = {}
+    a:RegisteResListener(function(ok, r) Heard[#Heard + 1] = tostring(ok) .. ":" .. r.FullName end)
+    local dropped = function() Heard[#Heard + 1] = "dropped" end
+    a:RegisteResListener(dropped)
+    a:UnRegisteResListener(dropped)
+    assert(Screen.loader.Progress < 1)
+    Screen.loader:LoadAsync(function() AsyncDone = true end)
+    assert(not AsyncDone)
+  )");
+  ASSERT_TRUE(StepUntil([&] { return Flag("AsyncDone"); }));
+  state->DoString(R"(
+    assert(#Heard == 1 and Heard[1] == "true:a", table.concat(Heard, ","))
+    assert(Screen.loader.Progress == 1)
+    local mgr = VDX.ResManager.Instance
+    for _, n in ipairs({"a", "b", "c"}) do
+      local r = mgr:GetRes(n)
+      assert(r.State == VDX.ResState.Ready and r.Asset ~= nil, n)
+    end
+    -- a loader that nobody references any more gives back what it held
+    local temp = VDX.ResLoader()
+    temp:LoadTextAsset("resources:ui/icon")
+    temp = nil
+    collectgarbage()
+    collectgarbage()
+    Screen.loader:ReleaseRes({"a", "b"})
+    Screen.loader:ReleaseAllRes()
+    assert(mgr:GetRes("ui/hello.txt").RefCount == 1)
+  )");
+  state->Tick();  // releases the collected loader
+  Step();
+  state->DoString(R"(
+    local mgr = VDX.ResManager.Instance
+    assert(mgr:GetRes("a") == nil and mgr:GetRes("resources:ui/icon") == nil)
+    assert(mgr:GetRes("ui/hello.txt").RefCount == 1)  -- Other still holds it
+    Other:Dispose()
+  )");
+  Step();
+  EXPECT_TRUE(state->Eval<bool>("VDX.ResManager.Instance:GetRes('ui/hello.txt') == nil"));
+  EXPECT_EQ(state->Eval<int>("VDX.ResManager.Instance.ResCount"), 0);
+}
+
+TEST_F(ResLuaTest, TablesConfigAndToolsFromScripts) {
+  state->DoString(R"(
+    assert(VDX.ResConfig.IsResVersion("1.16.5") and not VDX.ResConfig.IsResVersion("1.0.2"))
+    local d = VDX.ResConfigData()
+    d.resVersion = "1.16.5"
+    local c = VDX.ResConfig(d)
+    assert(c.baseVersion == 1 and c.versionCode == 16 and c.versions == 5)
+    assert(VDX.ResKitUtil.GetPackageName("ui/main.ab") == "ui")
+    assert(VDX.BundleTools.getBundleGroupIdx("ab", 4) == 3)
+    assert(VDX.ResKitUtil.DEFAULT_GROUP == "default_package")
+    local t = VDX.AssetDatas()
+    local p = VDX.PackageData()
+    p.PackageName = "p"
+    p:AddAssetUnit("Full/Name", "nick", VDX.ObjectAssetTypeCode.TextAsset, nil, "")
+    t:AddPackage(p:GetSerializeData())
+    assert(t:GetAssetData("NICK").AssetName == "Full/Name")
+    assert(t:GetAssetData("Full/Name").Depends == nil)
+    assert(VDX.ObjectAssetTypeCode.ToCode(VDX.ObjectAssetTypeCode.TextAssetType) == 8)
+    assert(VDX.ObjectAssetTypeCode.ToType(10) == nil)
+    local ab = VDX.ResManager.Instance:GetRes("ui/main.ab", nil, true)
+    assert(ab.RefCount == 0 and ab.State == VDX.ResState.Waiting)
+    assert(ab:LoadSync() and ab.AssetBundle.bundleName == "ui/main.ab")
+    assert(ab.AssetBundle:LoadAsset("a", VDX.ObjectAssetTypeCode.TextAssetType).text == "A")
+    assert(ab:GetDependResList()[1] == "shared/common.ab")
+    VDX.ResManager.Instance:ClearOnUpdate()
+  )");
+  Step();  // nobody holds the bundle: it goes in the sweep once the registry is dirty
+  EXPECT_TRUE(state->Eval<bool>("VDX.ResManager.Instance:GetRes('ui/main.ab') == nil"));
+}
+
+}  // namespace
