@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
@@ -131,6 +132,25 @@ std::map<std::string, AssetType>& AnyResolved() {
   static std::map<std::string, AssetType> m;
   return m;
 }
+// The cache entry of each asset, so that unloading one is a lookup, not a scan.
+std::unordered_map<const Object*, Key>& Owners() {
+  static std::unordered_map<const Object*, Key> m;
+  return m;
+}
+
+void CacheStore(const Key& key, const std::shared_ptr<Object>& asset) {
+  auto& slot = Cache()[key];
+  if (slot) Owners().erase(slot.get());
+  slot = asset;
+  Owners()[asset.get()] = key;
+}
+
+std::map<Key, std::shared_ptr<Object>>::iterator CacheErase(std::map<Key, std::shared_ptr<Object>>::iterator it) {
+  auto any = AnyResolved().find(it->first.path);
+  if (any != AnyResolved().end() && any->second == it->first.type) AnyResolved().erase(any);
+  Owners().erase(it->second.get());
+  return Cache().erase(it);
+}
 
 // Cache names include the resources directory: players of different games in
 // one process (tests) never share assets.
@@ -146,7 +166,7 @@ std::shared_ptr<Object> Cached(const std::string& path, AssetType type) {
   auto it = Cache().find({key, type});
   if (it == Cache().end()) return nullptr;
   if (it->second->IsDestroyed()) {  // destroyed behind our back
-    Cache().erase(it);
+    CacheErase(it);
     return nullptr;
   }
   return it->second;
@@ -196,7 +216,7 @@ std::shared_ptr<Object> Decode(const std::string& path, const Resolved& r, std::
       break;
     }
   }
-  Cache()[{KeyOf(path), r.type}] = asset;
+  CacheStore({KeyOf(path), r.type}, asset);
   return asset;
 }
 
@@ -320,14 +340,14 @@ bool Resources::Exists(const std::string& path, AssetType type) {
 void Resources::UnloadAsset(Object* asset) {
   if (!asset) return;
   std::shared_ptr<Object> keep;  // destroy after the cache no longer names it
-  for (auto it = Cache().begin(); it != Cache().end();) {
-    if (it->second.get() == asset) {
+  auto owner = Owners().find(asset);
+  if (owner != Owners().end()) {
+    auto it = Cache().find(owner->second);
+    if (it != Cache().end()) {
       keep = it->second;
-      for (auto a = AnyResolved().begin(); a != AnyResolved().end();)
-        a = (a->first == it->first.path && a->second == it->first.type) ? AnyResolved().erase(a) : std::next(a);
-      it = Cache().erase(it);
+      CacheErase(it);
     } else {
-      ++it;
+      Owners().erase(owner);
     }
   }
   if (!asset->IsDestroyed()) asset->DestroyNow();
@@ -340,10 +360,8 @@ int Resources::UnloadUnusedAssets() {
     again = false;
     for (auto it = Cache().begin(); it != Cache().end();) {
       if (it->second.use_count() == 1 || it->second->IsDestroyed()) {
-        std::shared_ptr<Object> asset = std::move(it->second);
-        for (auto a = AnyResolved().begin(); a != AnyResolved().end();)
-          a = (a->first == it->first.path && a->second == it->first.type) ? AnyResolved().erase(a) : std::next(a);
-        it = Cache().erase(it);
+        std::shared_ptr<Object> asset = it->second;
+        it = CacheErase(it);
         if (!asset->IsDestroyed()) asset->DestroyNow();
         ++freed;
         again = true;
