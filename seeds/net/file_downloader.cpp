@@ -38,7 +38,10 @@ engine::Task FileDownloader::DownloadFile(int timeoutSeconds) {
     const std::string url = GetRequestURL();
     ++retryCount;
     auto request = engine::WebRequest::Get(url);
-    co_await Fetch(request, timeoutSeconds, &Progress);
+    // Named, not awaited as a temporary: GCC 12 destroys temporaries of a
+    // co_await expression twice, which would break the request's count.
+    engine::Task fetch = Fetch(request, timeoutSeconds, &Progress);
+    co_await std::move(fetch);
     if (request->result() != engine::WebRequestResult::Success) {
       Error = request->error();
       request->Dispose();
@@ -77,7 +80,8 @@ engine::Task WebDataRequest::SendRequest(std::string url, int timeoutSeconds) {
   auto self = shared_from_this();
   URL = std::move(url);
   auto request = engine::WebRequest::Get(URL);
-  co_await Fetch(request, timeoutSeconds, &Progress);
+  engine::Task fetch = Fetch(request, timeoutSeconds, &Progress);
+  co_await std::move(fetch);
   if (request->result() == engine::WebRequestResult::Success) {
     Error.reset();
     Text = request->downloadHandler->text();

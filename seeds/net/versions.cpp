@@ -93,7 +93,8 @@ engine::Task SeedDownload::StartDownload(std::function<void(SeedDownload&)> call
   downloader_->SavePath = savePath_;
   downloader_->Md5 = DownFileInfo.md5;
   downloader_->MaxRetryTimes = 3;
-  co_await downloader_->DownloadFile(TimeoutSeconds);
+  engine::Task download = downloader_->DownloadFile(TimeoutSeconds);  // named: see FileDownloader
+  co_await std::move(download);
   Status = downloader_->Status == DownloadStatus::Success ? SeedDownloadStatus::Success : SeedDownloadStatus::Failed;
   if (callback) callback(*this);
 }
