@@ -13,6 +13,7 @@ void RegisterEngineLua(State& state);
 void RegisterEngineMath(State& state);
 void RegisterEngineCore(State& state);      // objects, components, transforms, scenes
 void RegisterEngineRuntime(State& state);   // time, input, screen, application, debug log
+void RegisterEngineCoroutines(State& state);  // script coroutines as frame-stepped tasks
 void RegisterEngineServices(State& state);  // preferences, resources, web requests, tweens
 
 }  // namespace lua

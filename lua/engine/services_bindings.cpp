@@ -300,6 +300,7 @@ void RegisterEngineLua(State& s) {
   RegisterEngineCore(s);
   RegisterEngineRuntime(s);
   RegisterEngineServices(s);
+  RegisterEngineCoroutines(s);
 }
 
 }  // namespace lua

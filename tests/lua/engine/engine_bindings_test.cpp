@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -195,6 +196,57 @@ TEST_F(EngineBindings, ComponentSerializedFieldsAndErrors) {
     assert(not ok and err:find("has no serialized field 'speed'"), err)
     Engine.Debug.Log({})  -- any value is logged as tostring gives it
   )");
+}
+
+TEST_F(EngineBindings, ScriptCoroutinesRunAsFrameSteppedTasks) {
+  Run(R"(
+    log = {}
+    local go = Engine.GameObject("Runner")
+    handle = go.transform:StartCoroutine(function()
+      log[#log + 1] = "start"
+      coroutine.yield()
+      log[#log + 1] = "next"
+      coroutine.yield(0.05)
+      log[#log + 1] = "seconds"
+      coroutine.yield(function() return ready end)
+      log[#log + 1] = "until"
+      coroutine.yield(Engine.WaitForEndOfFrame())
+      log[#log + 1] = "end"
+    end)
+    assert(log[1] == "start" and handle:IsRunning())
+    forever = go.transform:StartCoroutine(function() while true do coroutine.yield() end end)
+  )");
+  Frames(1);
+  EXPECT_EQ(state->Eval<std::string>("table.concat(log, ',')"), "start,next");
+  Frames(5);
+  EXPECT_EQ(state->Eval<std::string>("table.concat(log, ',')"), "start,next,seconds");
+  Run("ready = true");
+  Frames(1);
+  EXPECT_EQ(state->Eval<std::string>("table.concat(log, ',')"), "start,next,seconds,until,end");
+  EXPECT_FALSE(state->Eval<bool>("handle:IsRunning()"));
+  EXPECT_TRUE(state->Eval<bool>("forever:IsRunning()"));
+  state->Destroy();  // the endless task ends at its next resume
+  EXPECT_NO_THROW(Frames(2));
+}
+
+TEST_F(EngineBindings, ErrorInAScriptCoroutineIsLoggedWithItsTraceback) {
+  std::vector<std::string> errors;
+  int token = engine::Debug::AddLogHandler([&](const std::string& text, const std::string&, engine::LogType type) {
+    if (type == engine::LogType::Exception) errors.push_back(text);
+  });
+  Run(R"(
+    local go = Engine.GameObject("Runner")
+    go.transform:StartCoroutine(function()
+      coroutine.yield()
+      local function deal() error("no cards left") end
+      deal()
+    end)
+  )");
+  Frames(2);
+  engine::Debug::RemoveLogHandler(token);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("no cards left"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("in function 'deal'"), std::string::npos) << errors[0];
 }
 
 }  // namespace
