@@ -151,6 +151,7 @@ int RefusingPort(int* fdOut) {
 class WebRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    Debug::SetStderrEnabled(false);  // refused headers are logged on purpose
     dir_ = fs::temp_directory_path() / ("web_test_" + std::to_string(::getpid()) + "_" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
@@ -163,6 +164,7 @@ class WebRequestTest : public ::testing::Test {
     baseLive_ = WebRequest::LiveCount();
   }
   void TearDown() override {
+    Debug::SetStderrEnabled(true);
     player_.reset();
     fs::remove_all(dir_);
   }
@@ -376,6 +378,14 @@ TEST_F(WebRequestTest, AbortAndRequestsWithoutUrl) {
 
   auto empty = Run(WebRequest::Create());
   EXPECT_EQ(empty->result(), WebRequestResult::ConnectionError);
+
+  // A player that shuts down ends its transfers; held requests read as aborted.
+  auto held = WebRequest::Get(silent.Url());
+  auto heldOp = held->SendWebRequest();
+  player_->Step(1.0f / 60);
+  player_.reset();
+  EXPECT_TRUE(heldOp->isDone());
+  EXPECT_EQ(held->error(), "Request aborted");
 }
 
 // A caller that cannot return to the frame loop waits in place (a synchronous load).
