@@ -12,20 +12,35 @@ namespace VDX {
 
 namespace {
 
+// zlib counts in 32-bit units: feed and drain it in slices below that.
+constexpr std::size_t kSlice = std::size_t{1} << 30;
+
 Bytes CompressRaw(const std::uint8_t* data, std::size_t size) {
   z_stream zs{};
   // windowBits 15 + 16: a gzip wrapper instead of zlib's.
   if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     throw Exception("gzip: deflateInit2 failed");
   Bytes out(deflateBound(&zs, static_cast<uLong>(size)) + 32);
-  zs.next_in = const_cast<Bytef*>(data);
-  zs.avail_in = static_cast<uInt>(size);
-  zs.next_out = out.data();
-  zs.avail_out = static_cast<uInt>(out.size());
-  int rc = deflate(&zs, Z_FINISH);
-  std::size_t produced = zs.total_out;
+  std::size_t consumed = 0, produced = 0;
+  int rc = Z_OK;
+  while (rc != Z_STREAM_END) {
+    const std::size_t inSlice = std::min(kSlice, size - consumed);
+    const bool last = consumed + inSlice == size;
+    if (produced == out.size()) out.resize(out.size() * 2);
+    const std::size_t outSlice = std::min(kSlice, out.size() - produced);
+    zs.next_in = const_cast<Bytef*>(data + consumed);
+    zs.avail_in = static_cast<uInt>(inSlice);
+    zs.next_out = out.data() + produced;
+    zs.avail_out = static_cast<uInt>(outSlice);
+    rc = deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
+    consumed += inSlice - zs.avail_in;
+    produced += outSlice - zs.avail_out;
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+      deflateEnd(&zs);
+      throw Exception("gzip: compression failed");
+    }
+  }
   deflateEnd(&zs);
-  if (rc != Z_STREAM_END) throw Exception("gzip: compression failed");
   out.resize(produced);
   return out;
 }
@@ -57,23 +72,32 @@ void Inflate(const std::uint8_t* data, std::size_t size, Out& out) {
     std::uint32_t isize = static_cast<std::uint32_t>(data[size - 4]) | static_cast<std::uint32_t>(data[size - 3]) << 8 |
                           static_cast<std::uint32_t>(data[size - 2]) << 16 |
                           static_cast<std::uint32_t>(data[size - 1]) << 24;
-    // Deflate cannot expand more than about 1032 to 1, so a larger claim is damage.
-    if (isize > 0 && isize / 1032 <= size) hint = isize;
+    // Deflate cannot expand more than about 1032 to 1, so a larger claim is damage;
+    // past 256 MiB the output grows as it comes instead.
+    if (isize > 0 && isize / 1032 <= size) hint = std::min<std::size_t>(isize, std::size_t{256} << 20);
   }
-  zs.next_in = const_cast<Bytef*>(data);
-  zs.avail_in = static_cast<uInt>(size);
-  std::size_t have = 0;
-  int rc = Z_OK;
-  while (rc != Z_STREAM_END) {
+  std::size_t consumed = 0, have = 0;
+  while (true) {
     if (have == out.size()) out.resize(have == 0 ? hint + 1 : have * 2);
-    std::size_t room = out.size() - have;
+    const std::size_t inSlice = std::min(kSlice, size - consumed);
+    const std::size_t room = std::min(kSlice, out.size() - have);
+    zs.next_in = const_cast<Bytef*>(data + consumed);
+    zs.avail_in = static_cast<uInt>(inSlice);
     zs.next_out = reinterpret_cast<Bytef*>(&out[0]) + have;
-    zs.avail_out = static_cast<uInt>(std::min<std::size_t>(room, 1u << 30));
-    const uInt before = zs.avail_out;
-    rc = inflate(&zs, Z_NO_FLUSH);
-    have += before - zs.avail_out;
-    if (rc == Z_STREAM_END) break;
-    if (rc == Z_BUF_ERROR && zs.avail_in == 0) {
+    zs.avail_out = static_cast<uInt>(room);
+    const int rc = inflate(&zs, Z_NO_FLUSH);
+    consumed += inSlice - zs.avail_in;
+    have += room - zs.avail_out;
+    if (rc == Z_STREAM_END) {
+      // A gzip file may hold several members one after another; anything else
+      // after a member is not part of the stream.
+      if (size - consumed >= 2 && data[consumed] == 0x1f && data[consumed + 1] == 0x8b) {
+        inflateReset(&zs);
+        continue;
+      }
+      break;
+    }
+    if (rc == Z_BUF_ERROR && consumed == size) {
       inflateEnd(&zs);
       throw FormatException("gzip: the stream ends before its end marker");
     }

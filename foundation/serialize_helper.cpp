@@ -113,8 +113,21 @@ std::optional<Json> SerializeHelper::DeserializeXML(const NullableString& path) 
   return value;
 }
 
+namespace {
+
+std::string Dump(const Json& obj, int indent) {
+  try {
+    return obj.dump(indent);
+  } catch (const nlohmann::json::exception& e) {
+    // Texts that are not UTF-8 have no JSON form.
+    throw FormatException(std::string("The object has no JSON form: ") + e.what());
+  }
+}
+
+}  // namespace
+
 std::string SerializeHelper::ToJson(const Json& obj, Formatting formatting) {
-  return formatting == Formatting::Indented ? obj.dump(2) : obj.dump();
+  return Dump(obj, formatting == Formatting::Indented ? 2 : -1);
 }
 
 Json SerializeHelper::ParseJson(std::string_view json) {
@@ -126,7 +139,7 @@ Json SerializeHelper::ParseJson(std::string_view json) {
 }
 
 std::string SerializeHelper::SaveJson(const Json& obj, const std::string& path) {
-  std::string text = obj.dump();
+  std::string text = Dump(obj, -1);
   WriteWhole(path, text);
   return text;
 }

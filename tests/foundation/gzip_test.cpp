@@ -44,6 +44,17 @@ TEST(GZip, InteroperatesWithTheGzipCommand) {
   EXPECT_EQ(VDX::ToText(GZip::Decompress(VDX::ToBytes(theirs))), text);
 }
 
+TEST(GZip, ConcatenatedMembersAreOneStream) {
+  Bytes a = GZip::Compress(std::string_view("first "));
+  Bytes b = GZip::Compress(std::string_view("second"));
+  Bytes both = a;
+  both.insert(both.end(), b.begin(), b.end());
+  EXPECT_EQ(VDX::ToText(GZip::Decompress(both)), "first second");
+  Bytes trailing = a;
+  for (char c : std::string("junk")) trailing.push_back(static_cast<std::uint8_t>(c));
+  EXPECT_EQ(VDX::ToText(GZip::Decompress(trailing)), "first ");
+}
+
 TEST(GZip, DamagedStreamsThrow) {
   Bytes packed = GZip::Compress(SampleText());
   Bytes truncated(packed.begin(), packed.begin() + static_cast<long>(packed.size() / 2));

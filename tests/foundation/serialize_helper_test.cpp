@@ -148,6 +148,7 @@ TEST(SerializeHelper, JsonText) {
   EXPECT_EQ(back.count, 3);
   EXPECT_THROW(SerializeHelper::FromJson<Record>("{\"name\":1}"), VDX::FormatException);
   EXPECT_THROW(SerializeHelper::FromJson("{"), VDX::FormatException);
+  EXPECT_THROW(SerializeHelper::ToJson(Json{{"bytes", "\xFF\xFE"}}), VDX::FormatException);  // not UTF-8
 
   std::string saved = SerializeHelper::SaveJson(r, dir / "r.json");
   EXPECT_EQ(vdxtest::ReadFileBytes(dir / "r.json"), saved);
