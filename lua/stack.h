@@ -466,7 +466,7 @@ R Function::Call(A&&... args) const {
   lua_State* L = state();
   detail::TopGuard guard(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->handlerRef);
-  int handler = lua_gettop(L);
+  int handler = guard.top + 1;
   lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->ref);
   return detail::CallTop<R>(L, handler, std::forward<A>(args)...);
 }
@@ -511,9 +511,16 @@ void Table::Set(int index, T&& value) const {
 }
 
 namespace detail {
-// Pushes the table and t[name] above it (a function, or throws "no such
-// function <name>"); returns the table's index.
-int PushTableFunction(lua_State* L, int ref, std::string_view name);
+[[noreturn]] void ThrowNoSuchFunction(std::string_view name);
+// Pushes the table (it lands at index `table`) and t[name] above it (a
+// function, or throws "no such function <name>"); returns `table`.
+inline int PushTableFunction(lua_State* L, int ref, std::string_view name, int table) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  lua_pushlstring(L, name.data(), name.size());
+  lua_gettable(L, table);
+  if (lua_type(L, -1) != LUA_TFUNCTION) ThrowNoSuchFunction(name);
+  return table;
+}
 }
 
 template <class R, class... A>
@@ -522,8 +529,8 @@ R Table::Call(std::string_view name, A&&... args) const {
   lua_State* L = state();
   detail::TopGuard guard(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->handlerRef);
-  int handler = lua_gettop(L);
-  detail::PushTableFunction(L, slot_->ref, name);
+  int handler = guard.top + 1;
+  detail::PushTableFunction(L, slot_->ref, name, handler + 1);
   return detail::CallTop<R>(L, handler, std::forward<A>(args)...);
 }
 template <class R, class... A>
@@ -532,8 +539,8 @@ R Table::CallMethod(std::string_view name, A&&... args) const {
   lua_State* L = state();
   detail::TopGuard guard(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->handlerRef);
-  int handler = lua_gettop(L);
-  int table = detail::PushTableFunction(L, slot_->ref, name);
+  int handler = guard.top + 1;
+  int table = detail::PushTableFunction(L, slot_->ref, name, handler + 1);
   lua_pushvalue(L, table);  // self
   (detail::PushResult<A>(L, std::forward<A>(args)), ...);
   if constexpr (std::is_void_v<R>) {

@@ -143,13 +143,8 @@ void PCall(lua_State* L, int nargs, int nresults) {
   lua_remove(L, fn);
 }
 
-int PushTableFunction(lua_State* L, int ref, std::string_view name) {
-  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-  int table = lua_gettop(L);
-  lua_pushlstring(L, name.data(), name.size());
-  lua_gettable(L, table);
-  if (!lua_isfunction(L, -1)) throw LuaError("no such function " + std::string(name), "");
-  return table;
+void ThrowNoSuchFunction(std::string_view name) {
+  throw LuaError("no such function " + std::string(name), "");
 }
 
 namespace {
