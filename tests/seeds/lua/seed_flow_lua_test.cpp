@@ -195,6 +195,42 @@ TEST_F(SeedFlowLuaTest, GeneratorAndCardFormsMatchTheScripts) {
   EXPECT_EQ(Str("SolitaireSeed.SeedModel.KEY"), "SEED_MODLE_KEY");
 }
 
+TEST_F(SeedFlowLuaTest, EveryTypeOfThePackageIsBound) {
+  L = std::make_unique<lua::State>();
+  const char* names[] = {
+      "ESuit", "ERank", "Card", "Pile", "NormalPileData", "AsciiCard", "AsciiPile", "NumberCard", "NumberPile",
+      "NormalCard", "NormalPile", "RandomState", "JitRandom", "RandomPile", "ESeedType", "EGameType", "EDraw",
+      "ESeedDifficulty", "SeedConfigHelper", "SeedConfigItem", "SeedProbConstant", "SeedConstant", "SeedGroup",
+      "SeedConfigModel", "SolitaireConst", "DifficultyLineData", "LevelDifficultyData", "LayerLevelData",
+      "DynamicDifficultyModel", "SeedSystem", "SeedModel", "SeedVO", "PlaySeedData", "VersionManifest",
+      "SeedFileInfo", "Versions", "VersionRequest", "SeedDownload", "FileDownloader", "WebDataRequest",
+      "VersionRequestStatus", "SeedDownloadStatus", "DownloadStatus", "SeedTaEvent", "SeedDownEvent",
+      "SeedTaEventHelper", "SeedSetting", "Log", "LogLevel", "XXTEA", "FileTool", "MD5Tool", "GZip", "TimeTool"};
+  for (const char* n : names)
+    EXPECT_TRUE(L->Eval<bool>(std::string("SolitaireSeed.") + n + " ~= nil")) << n;
+  // Members the scripts reach with '.' and ':'.
+  L->DoString(R"lua(
+    local item = SolitaireSeed.SeedConfigItem()
+    item.draw_type = SolitaireSeed.ESeedType.DayChallenge_Draw3
+    draw = item:GetDraw()
+    kind = item:GetGameType()
+    local v = SolitaireSeed.VersionManifest()
+    v.version = "1.0"
+    local w = SolitaireSeed.VersionManifest()
+    w.version = "1.0.0"
+    cmp = v:CompareTo(w)
+    name = SolitaireSeed.SeedTaEventHelper.GameTypeToName(1)
+    SolitaireSeed.JitRandom.LJ_DUALNUM = false
+    dual = SolitaireSeed.JitRandom.LJ_DUALNUM
+    SolitaireSeed.JitRandom.LJ_DUALNUM = true
+  )lua");
+  EXPECT_EQ(L->Eval<int>("draw"), 2);
+  EXPECT_EQ(L->Eval<int>("kind"), 1);
+  EXPECT_EQ(L->Eval<int>("cmp"), -1);
+  EXPECT_EQ(Str("name"), "daily_challenge");
+  EXPECT_FALSE(L->Eval<bool>("dual"));
+}
+
 TEST_F(SeedFlowLuaTest, ScriptErrorsAndMissingFunctions) {
   L = std::make_unique<lua::State>();
   // Without any installed function the services fall back to their defaults.

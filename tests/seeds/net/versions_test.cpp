@@ -181,6 +181,18 @@ TEST_F(VersionsTest, LowerOrEqualServerVersionFetchesNothing) {
   }
 }
 
+TEST_F(VersionsTest, DeletedCachedTableComesBackOnlyWithANewMd5) {
+  // The cache lists kA, but its file was deleted (a parse error at start-up).
+  const auto server = Publish("1.0.1", {{kA, Body(kA, 1)}, {kB, Body(kB, 2)}});
+  CacheManifest(VersionManifest{"", "1.0.0", {{kA, MD5Tool::GetStringMd5(Body(kA, 1))}, {kB, "old-b"}}});
+  SeedSystem::Init();
+  ASSERT_TRUE(RunUntil([&] { return Finished(); }));
+  EXPECT_EQ(cdn.Hits(kDir + kA), 0);
+  EXPECT_EQ(cdn.Hits(kDir + kB), 1);
+  EXPECT_FALSE(std::filesystem::exists(Cached(kA)));
+  EXPECT_EQ(ReadText(CacheDir() + "/solitaire_seed_version.json"), server.ToJson());
+}
+
 TEST_F(VersionsTest, ServerThatNeverAnswersTimesOut) {
   Publish("2.0", {{kA, Body(kA, 1)}});
   cdn.Silence(kVersionPath);
