@@ -116,10 +116,22 @@ TEST_F(SceneTest, LoadReplacesTheSceneButKeepsSurvivors) {
   Object::DontDestroyOnLoad(kept);
   Ref<GameObject> beforeRef(before), keptRef(kept);
 
+  // Children follow their root: one put under a kept object is kept, one taken
+  // out of it stays kept too.
+  GameObject* adopted = GameObject::Create("Adopted");
+  adopted->transform()->SetParent(kept->transform());
+  GameObject* leaving = GameObject::Create("Leaving");
+  leaving->transform()->SetParent(kept->transform());
+  leaving->transform()->SetParent(nullptr);
+  Ref<GameObject> adoptedRef(adopted), leavingRef(leaving);
+
   SceneManager::LoadScene("Main");
   player->Step(0.01f);
   EXPECT_FALSE(beforeRef) << "objects of the previous scene are destroyed";
   EXPECT_TRUE(keptRef);
+  EXPECT_TRUE(adoptedRef);
+  EXPECT_TRUE(leavingRef);
+  EXPECT_EQ(adopted->scene(), kept->scene());
   EXPECT_EQ(loaded, 1);
   EXPECT_EQ(loadedName, "Main");
   Take();
