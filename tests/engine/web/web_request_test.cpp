@@ -152,6 +152,9 @@ class WebRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Debug::SetStderrEnabled(false);  // refused headers are logged on purpose
+    // Loopback only: a proxy from the environment must not take part.
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+    ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
     dir_ = fs::temp_directory_path() / ("web_test_" + std::to_string(::getpid()) + "_" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
