@@ -186,27 +186,32 @@ struct Overload {
 };
 
 // Pushes the closure for f; returns how overload dispatch matches it.
+// Upvalue 2 of every bound closure is its script name, for error messages of
+// calls that Lua cannot name (property access, overload dispatch); a setter's
+// name starts with "=".
 template <class T, class F>
-Overload PushMethod(lua_State* L, const F& f) {
+Overload PushMethod(lua_State* L, const F& f, std::string_view name) {
   using C = Callable<F>;
   using I = Invoker<typename C::Ret, typename C::Args>;
   PushCallableData(L, f);
+  lua_pushlstring(L, name.data(), name.size());
   if constexpr (C::kMember) {
     static_assert(std::is_base_of_v<typename C::Class, T>, "member of another class");
-    lua_pushcclosure(L, &Guard<&CallMember<F, T>>, 1);
+    lua_pushcclosure(L, &Guard<&CallMember<F, T>>, 2);
     return {&MatchMember<F, T>, I::kMin + 1, I::kMax + 1};
   } else {
-    lua_pushcclosure(L, &Guard<&CallFree<F>>, 1);
+    lua_pushcclosure(L, &Guard<&CallFree<F>>, 2);
     return {&MatchFree<F>, I::kMin, I::kMax};
   }
 }
 template <class F>
-Overload PushStatic(lua_State* L, const F& f) {
+Overload PushStatic(lua_State* L, const F& f, std::string_view name) {
   using C = Callable<F>;
   static_assert(!C::kMember, "a static function cannot be a member function pointer");
   using I = Invoker<typename C::Ret, typename C::Args>;
   PushCallableData(L, f);
-  lua_pushcclosure(L, &Guard<&CallFree<F>>, 1);
+  lua_pushlstring(L, name.data(), name.size());
+  lua_pushcclosure(L, &Guard<&CallFree<F>>, 2);
   return {&MatchFree<F>, I::kMin, I::kMax};
 }
 
@@ -274,19 +279,19 @@ class Class : private detail::ClassBuilder {
   template <class... A>
   Class& Constructor() {
     auto make = [](A... a) { return std::make_shared<T>(std::forward<A>(a)...); };
-    AddConstructor(detail::PushStatic(L_, make));
+    AddConstructor(detail::PushStatic(L_, make, "New"));
     return *this;
   }
   // Construction through a factory (returning T*, std::shared_ptr<T> or T).
   template <class F>
   Class& Constructor(F factory) {
-    AddConstructor(detail::PushStatic(L_, factory));
+    AddConstructor(detail::PushStatic(L_, factory, "New"));
     return *this;
   }
 
   template <class F>
   Class& Method(std::string_view name, F f) {
-    AddMethod(name, detail::PushMethod<T>(L_, f));
+    AddMethod(name, detail::PushMethod<T>(L_, f, ":" + std::string(name)));
     return *this;
   }
   template <class... F>
@@ -297,14 +302,14 @@ class Class : private detail::ClassBuilder {
 
   template <class G>
   Class& Property(std::string_view name, G getter) {
-    detail::PushMethod<T>(L_, getter);
+    detail::PushMethod<T>(L_, getter, name);
     SetGetter(name);
     return *this;
   }
   template <class G, class S>
   Class& Property(std::string_view name, G getter, S setter) {
     Property(name, getter);
-    detail::PushMethod<T>(L_, setter);
+    detail::PushMethod<T>(L_, setter, "=" + std::string(name));
     SetSetter(name);
     return *this;
   }
@@ -314,7 +319,7 @@ class Class : private detail::ClassBuilder {
     static_assert(std::is_base_of_v<C, T>);
     ReadOnlyField(name, member);
     if constexpr (!std::is_const_v<M>) {
-      detail::PushMethod<T>(L_, [member](T& self, const M& v) { self.*member = v; });
+      detail::PushMethod<T>(L_, [member](T& self, const M& v) { self.*member = v; }, "=" + std::string(name));
       SetSetter(name);
     }
     return *this;
@@ -322,9 +327,9 @@ class Class : private detail::ClassBuilder {
   template <class M, class C>
   Class& ReadOnlyField(std::string_view name, M C::*member) {
     if constexpr (std::is_class_v<M> && !std::is_copy_constructible_v<M>) {
-      detail::PushMethod<T>(L_, [member](T& self) -> M& { return self.*member; });
+      detail::PushMethod<T>(L_, [member](T& self) -> M& { return self.*member; }, name);
     } else {
-      detail::PushMethod<T>(L_, [member](T& self) -> std::remove_const_t<M> { return self.*member; });
+      detail::PushMethod<T>(L_, [member](T& self) -> std::remove_const_t<M> { return self.*member; }, name);
     }
     SetGetter(name);
     return *this;
@@ -332,7 +337,7 @@ class Class : private detail::ClassBuilder {
 
   template <class F>
   Class& StaticFunction(std::string_view name, F f) {
-    AddStatic(name, detail::PushStatic(L_, f));
+    AddStatic(name, detail::PushStatic(L_, f, name));
     return *this;
   }
   // A hand-written lua_CFunction (variadic calls and the like); it runs behind
@@ -354,27 +359,27 @@ class Class : private detail::ClassBuilder {
   Class& StaticField(std::string_view name, V* variable) {
     StaticReadOnly(name, variable);
     if constexpr (!std::is_const_v<V>) {
-      detail::PushStatic(L_, [variable](const V& v) { *variable = v; });
+      detail::PushStatic(L_, [variable](const V& v) { *variable = v; }, "=" + std::string(name));
       SetStaticSetter(name);
     }
     return *this;
   }
   template <class V>
   Class& StaticReadOnly(std::string_view name, V* variable) {
-    detail::PushStatic(L_, [variable]() -> std::remove_const_t<V> { return *variable; });
+    detail::PushStatic(L_, [variable]() -> std::remove_const_t<V> { return *variable; }, name);
     SetStaticGetter(name);
     return *this;
   }
   template <class G>
   Class& StaticProperty(std::string_view name, G getter) {
-    detail::PushStatic(L_, getter);
+    detail::PushStatic(L_, getter, name);
     SetStaticGetter(name);
     return *this;
   }
   template <class G, class S>
   Class& StaticProperty(std::string_view name, G getter, S setter) {
     StaticProperty(name, getter);
-    detail::PushStatic(L_, setter);
+    detail::PushStatic(L_, setter, "=" + std::string(name));
     SetStaticSetter(name);
     return *this;
   }
@@ -389,14 +394,14 @@ class Class : private detail::ClassBuilder {
   // metamethod's operands (the first is not necessarily a T for arithmetic).
   template <class F>
   Class& MetaMethod(std::string_view name, F f) {
-    detail::PushStatic(L_, f);
+    detail::PushStatic(L_, f, name);
     SetMeta(name);
     return *this;
   }
   // __tostring of instances: f(const T&) -> std::string.
   template <class F>
   Class& ToString(F f) {
-    detail::PushMethod<T>(L_, f);
+    detail::PushMethod<T>(L_, f, "__tostring");
     SetMeta("__tostring");
     return *this;
   }

@@ -161,8 +161,11 @@ TEST_F(BindingTest, ArgumentErrorsNameTheArgument) {
   } cases[] = {
       {"VDX.Counter.Twice('x')", "bad argument #1 to 'Twice' (number expected, got string)"},
       {"VDX.Counter(1):Add()", "bad argument #1 to 'Add' (number expected, got no value)"},
-      {"local c = VDX.Counter(1); c.Add(5, 1)", "bad argument #1 to 'Add' (VDX.Counter expected, got number)"},
+      {"local c = VDX.Counter(1); c.Add(5, 1)", "calling 'Add' on bad self (VDX.Counter expected, got number)"},
       {"VDX.Counter(1):Add({})", "bad argument #1 to 'Add' (number expected, got table)"},
+      {"VDX.Counter(1).value = 'x'", "bad value for 'value' (number expected, got string)"},
+      {"VDX.Counter.total = {}", "bad value for 'total' (number expected, got table)"},
+      {"VDX.Counter('x')", "no overload of 'New' takes (string)"},
   };
   for (const Case& c : cases) {
     try {
