@@ -124,8 +124,11 @@ function Application:lateUpdate(dt) end)");
 TEST_F(MainTest, SoftRestartFromUpdateIsSeenInTheSameFrame) {
   std::vector<std::string> cleared;
   VDX::HostHooks::Get().clearLogActionList = [&] { cleared.push_back("clear@" + std::to_string(engine::Time::frameCount())); };
-  int resInits = 0;
+  int resInits = 0, sdkInits = 0, hotChecks = 0, crashInits = 0;
   VDX::HostHooks::Get().initResManager = [&] { ++resInits; };
+  VDX::HostHooks::Get().initSDK = [&] { ++sdkInits; };
+  VDX::HostHooks::Get().checkStartGame = [&] { ++hotChecks; };
+  VDX::HostHooks::Get().initCrashReport = [&] { ++crashInits; };
   StartPlayer();
   Step();  // frame 1
   size_t mark = Recorder::events.size();
@@ -144,6 +147,8 @@ TEST_F(MainTest, SoftRestartFromUpdateIsSeenInTheSameFrame) {
             "2:update,2:lateUpdate");
   EXPECT_TRUE(LoggedContaining("RestartGame"));
   EXPECT_EQ(resInits, 2);  // start-up and the rebuild
+  // Native services, the hot-update check and log capture keep their state.
+  EXPECT_EQ(sdkInits + hotChecks + crashInits, 3);
   EXPECT_TRUE(ScriptorManager::isRestarted);
 }
 
