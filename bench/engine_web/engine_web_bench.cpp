@@ -1,18 +1,22 @@
 // Web-layer throughput: 200 files of 256 KiB from a local server, two transfers at
 // a time, fetched by the engine's web requests (driven by the frame loop) and by
-// the curl command-line tool (one process, --parallel-max 2) side by side. Prints
-// the ratio; exits 1 when the engine is slower than the tool.
+// the curl command-line tool (one process, --parallel-max 2), side by side.
 //
-//   engine_web_bench [--benchmark_repetitions=N ...]
-#include <benchmark/benchmark.h>
+// The runs alternate (engine, engine spinning, curl, then the next round) so that
+// a change in machine load affects all of them alike. The best time of each is
+// compared; exits 1 when the engine is slower than the tool.
+//
+//   engine_web_bench [--rounds N]     (default 15)
 #include <httplib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,12 +24,14 @@
 #include "engine/core/log.h"
 #include "engine/core/player.h"
 #include "engine/web/web_request.h"
+#include "engine/web/web_request_system.h"
 
 namespace {
 
 constexpr int kFiles = 200;
 constexpr std::size_t kFileSize = 256u << 10;
 constexpr int kParallel = 2;
+using Clock = std::chrono::steady_clock;
 
 struct Server {
   httplib::Server svr;
@@ -55,110 +61,111 @@ struct Server {
   }
 };
 
-Server* g_server = nullptr;
-std::filesystem::path g_curlConfig;
-
-// Fetches every file through engine web requests, at most two in flight, the
-// frame loop stepping without sleeping.
-void BM_EngineWebRequests(benchmark::State& state) {
-  engine::PlayerOptions options;
-  options.gameDir = std::filesystem::temp_directory_path();
-  engine::Player player(options);
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    int next = 0, finished = 0;
-    std::deque<engine::WebRequestPtr> running;
-    while (finished < kFiles) {
-      while (static_cast<int>(running.size()) < kParallel && next < kFiles) {
-        auto r = engine::WebRequest::Get(g_server->Url(next++));
-        r->SendWebRequest();
-        running.push_back(r);
+// Every file through engine web requests, at most two in flight. The frame loop
+// steps as fast as it can; with waitBetweenFrames it sleeps (at most 1 ms)
+// between frames until a socket is ready, as the tool's loop waits in poll.
+// Returns milliseconds, or a negative value on a failed transfer.
+double RunEngine(engine::Player& player, const Server& server, bool waitBetweenFrames) {
+  auto start = Clock::now();
+  int next = 0, finished = 0;
+  std::deque<engine::WebRequestPtr> running;
+  while (finished < kFiles) {
+    while (static_cast<int>(running.size()) < kParallel && next < kFiles) {
+      auto r = engine::WebRequest::Get(server.Url(next++));
+      r->SendWebRequest();
+      running.push_back(r);
+    }
+    player.Step(1.0f / 60);
+    if (waitBetweenFrames) engine::WebRequestSystem::Current().WaitForActivity(1);
+    for (auto it = running.begin(); it != running.end();) {
+      if (!(*it)->isDone()) {
+        ++it;
+        continue;
       }
-      player.Step(1.0f / 60);
-      for (auto it = running.begin(); it != running.end();) {
-        if ((*it)->isDone()) {
-          if ((*it)->result() != engine::WebRequestResult::Success ||
-              (*it)->downloadHandler->data().size() != kFileSize) {
-            state.SkipWithError("a transfer failed");
-            return;
-          }
-          bytes += kFileSize;
-          ++finished;
-          it = running.erase(it);
-        } else {
-          ++it;
-        }
-      }
+      if ((*it)->result() != engine::WebRequestResult::Success || (*it)->downloadHandler->data().size() != kFileSize)
+        return -1;
+      ++finished;
+      it = running.erase(it);
     }
   }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The same files through one curl process, two transfers at a time.
-void BM_CurlCommandLine(benchmark::State& state) {
-  std::string cmd = "curl --silent --show-error --no-progress-meter --fail --parallel --parallel-max " + std::to_string(kParallel) +
-                    " --config '" + g_curlConfig.string() + "'";
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    if (std::system(cmd.c_str()) != 0) {
-      state.SkipWithError("curl failed");
-      return;
-    }
-    bytes += kFiles * kFileSize;
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+double RunCurl(const std::string& cmd) {
+  auto start = Clock::now();
+  if (std::system(cmd.c_str()) != 0) return -1;
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-BENCHMARK(BM_EngineWebRequests)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_CurlCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-
-// Keeps each benchmark's real time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration) times[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
-    ConsoleReporter::ReportRuns(runs);
+struct Series {
+  const char* name;
+  std::vector<double> ms;
+  double Best() const { return *std::min_element(ms.begin(), ms.end()); }
+  double Median() const {
+    auto v = ms;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
   }
-  std::map<std::string, std::vector<double>> times;
 };
-
-double Best(const std::vector<double>& v) {
-  double b = v.empty() ? 0 : v.front();
-  for (double x : v) b = std::min(b, x);
-  return b;
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  int rounds = 15;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--help")) {
+      std::printf("usage: %s [--rounds N]\n  200 files of 256 KiB, two at a time: engine web requests vs the curl tool\n",
+                  argv[0]);
+      return 0;
+    }
+    if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
+  }
   if (std::system("curl --version >/dev/null 2>&1") != 0) {
     std::fprintf(stderr, "the curl command-line tool is needed for the comparison\n");
     return 2;
   }
   engine::Debug::SetStderrEnabled(false);
   Server server;
-  g_server = &server;
-  g_curlConfig = std::filesystem::temp_directory_path() / ("engine_web_bench_" + std::to_string(server.port) + ".curl");
+  auto config = std::filesystem::temp_directory_path() / ("engine_web_bench_" + std::to_string(server.port) + ".curl");
   {
-    std::ofstream cfg(g_curlConfig);
+    std::ofstream cfg(config);
     for (int i = 0; i < kFiles; ++i) cfg << "url = \"" << server.Url(i) << "\"\noutput = \"/dev/null\"\n";
   }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::filesystem::remove(g_curlConfig);
+  const std::string curl = "curl --silent --show-error --no-progress-meter --fail --parallel --parallel-max " +
+                           std::to_string(kParallel) + " --config '" + config.string() + "'";
 
-  double engineMs = Best(reporter.times["BM_EngineWebRequests"]);
-  double curlMs = Best(reporter.times["BM_CurlCommandLine"]);
-  if (engineMs <= 0 || curlMs <= 0) {
-    std::fprintf(stderr, "a benchmark did not run\n");
-    return 2;
+  engine::PlayerOptions options;
+  options.gameDir = std::filesystem::temp_directory_path();
+  engine::Player player(options);
+
+  Series engineWait{"engine (frame loop, waits for sockets)", {}};
+  Series engineSpin{"engine (frame loop, spinning)", {}};
+  Series tool{"curl CLI", {}};
+  RunEngine(player, server, true);  // warm-up: connections, caches
+  RunCurl(curl);
+  for (int r = 0; r < rounds; ++r) {
+    double a = RunEngine(player, server, true);
+    double b = RunEngine(player, server, false);
+    double c = RunCurl(curl);
+    if (a < 0 || b < 0 || c < 0) {
+      std::fprintf(stderr, "a transfer failed\n");
+      std::filesystem::remove(config);
+      return 2;
+    }
+    engineWait.ms.push_back(a);
+    engineSpin.ms.push_back(b);
+    tool.ms.push_back(c);
   }
-  double ratio = curlMs / engineMs;
-  std::printf("\n%d files x %zu KiB, %d at a time: engine %.1f ms, curl CLI %.1f ms; engine/curl speed ratio %.2f (%s)\n",
-              kFiles, kFileSize >> 10, kParallel, engineMs, curlMs, ratio,
+  std::filesystem::remove(config);
+
+  const double mib = kFiles * static_cast<double>(kFileSize) / (1 << 20);
+  std::printf("%d files x %zu KiB (%.0f MiB), %d at a time, %d rounds\n", kFiles, kFileSize >> 10, mib, kParallel,
+              rounds);
+  for (const Series* s : {&engineWait, &engineSpin, &tool})
+    std::printf("  %-40s best %7.1f ms  median %7.1f ms  (%.0f MiB/s best)\n", s->name, s->Best(), s->Median(),
+                mib / (s->Best() / 1000.0));
+  const double ratio = tool.Best() / engineWait.Best();
+  std::printf("engine/curl speed ratio %.2f (median %.2f): %s\n", ratio, tool.Median() / engineWait.Median(),
               ratio >= 1.0 ? "engine at least as fast" : "engine SLOWER");
   return ratio >= 1.0 ? 0 : 1;
 }

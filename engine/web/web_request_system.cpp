@@ -68,6 +68,12 @@ void WebRequestSystem::Remove(const std::shared_ptr<WebRequest::Transfer>& t) {
 
 void WebRequestSystem::EarlyUpdate() { Poll(0); }
 
+void WebRequestSystem::WaitForActivity(int timeoutMs) {
+  if (impl_->running.empty() || timeoutMs <= 0) return;
+  int fds = 0;
+  curl_multi_poll(impl_->multi, nullptr, 0, timeoutMs, &fds);
+}
+
 void WebRequestSystem::Poll(int timeoutMs) {
   if (!impl_->failedToStart.empty()) {
     auto failed = std::move(impl_->failedToStart);

@@ -25,6 +25,11 @@ class WebRequestSystem : public EngineSystem {
   // a request without returning to the frame loop (a synchronous load).
   void Poll(int timeoutMs = 0);
 
+  // Sleeps until a running transfer has network activity (or `timeoutMs` passes),
+  // without advancing anything: a loop with nothing else to do between frames
+  // waits here instead of spinning.
+  void WaitForActivity(int timeoutMs);
+
   // Transfers running now.
   int activeCount() const;
 
