@@ -63,6 +63,8 @@ void Object::DestroyNow() {
   destroying_ = false;
   destroyed_ = true;
   pendingDestroy_ = false;
+  if (self)
+    if (World* w = CurrentWorld()) w->Bury(std::move(self));
 }
 
 }  // namespace engine

@@ -101,6 +101,8 @@ class Player {
   }
 
   World& world() { return *world_; }
+  // Null while the world is being torn down at shutdown.
+  World* worldIfAny() { return world_.get(); }
 
  private:
   void DeliverPosted();

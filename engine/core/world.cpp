@@ -14,7 +14,7 @@ namespace engine {
 
 World* CurrentWorld() {
   Player* p = Player::Current();
-  return p ? &p->world() : nullptr;
+  return p ? p->worldIfAny() : nullptr;
 }
 
 World& RequireWorld() {
@@ -247,6 +247,7 @@ void World::DestroyEverything() {
   tasks_.clear();
   active_->objects.clear();
   dontDestroy_->objects.clear();
+  graveyard_.clear();
 }
 
 }  // namespace engine

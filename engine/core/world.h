@@ -109,6 +109,10 @@ class World {
 
   // ---- destruction ----
   void ScheduleDestroy(Object* obj, float delay);
+  // Keeps a destroyed object's memory until the end of the frame, so that code
+  // still running in it (an Update that destroyed its own object) stays valid.
+  void Bury(std::shared_ptr<Object> obj) { graveyard_.push_back(std::move(obj)); }
+  void ReleaseGraveyard() { graveyard_.clear(); }
   void RunDeferredDestroy();
   void DestroyEverything();
 
@@ -157,6 +161,7 @@ class World {
     double due;
   };
   std::vector<Doomed> doomed_;
+  std::vector<std::shared_ptr<Object>> graveyard_;
   std::vector<std::shared_ptr<CoroutineState>> tasks_;
 };
 

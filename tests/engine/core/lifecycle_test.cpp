@@ -165,6 +165,27 @@ TEST_F(Lifecycle, DestroyImmediateAndComponentOnly) {
   Object::DestroyImmediate(nullptr);
 }
 
+// Destroys its own object in Update and goes on using itself: the memory stays
+// valid until the end of the frame (ASan would flag a use after free).
+class SelfDestroyer : public Component {
+ public:
+  int after = 0;
+  void Update() override {
+    Object::DestroyImmediate(gameObject());
+    after = IsDestroyed() ? 1 : 2;
+    Journal().push_back("after=" + std::to_string(after));
+  }
+};
+
+TEST_F(Lifecycle, DestroyImmediateOfItselfInsideUpdate) {
+  GameObject::Create("S")->AddComponent<SelfDestroyer>();
+  AddRecorder(GameObject::Create("Next"), "N");
+  Take();
+  player->Step(0.001f);
+  EXPECT_THAT(Take(), ElementsAre("N.Start", "after=1", "N.Update", "N.LateUpdate"));
+  EXPECT_EQ(GameObject::Find("S"), nullptr);
+}
+
 TEST_F(Lifecycle, DelayedDestroyUsesScaledTime) {
   GameObject* go = GameObject::Create("A");
   Ref<GameObject> ref(go);
