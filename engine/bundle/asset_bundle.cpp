@@ -386,9 +386,9 @@ std::shared_ptr<Object> AssetBundle::Materialize(std::size_t index) {
 
 std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& name, const ObjectType* type) {
   if (!loaded_ || !data_) return nullptr;
-  for (std::size_t i = 0; i < data_->entries.size(); ++i) {
+  for (std::size_t i : data_->IndexesOf(name)) {
     const BundleEntry& e = data_->entries[i];
-    if (e.name != name || e.kind == AssetKind::Scene) continue;
+    if (e.kind == AssetKind::Scene) continue;
     if (type && !type->IsAssignableFrom(ObjectTypeOfKind(e.kind))) continue;
     return Materialize(i);
   }

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,13 @@ const char* AssetKindName(AssetKind kind) {
 bool IsValidAssetKind(std::uint8_t value) { return value >= 1 && value <= 10; }
 
 namespace {
+
+// Fuzzing builds do not enforce checksums, so inputs can reach the parsing past them.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr bool kEnforceCrc = false;
+#else
+constexpr bool kEnforceCrc = true;
+#endif
 
 std::uint32_t Crc(const std::uint8_t* p, std::size_t n) {
   uLong c = crc32(0L, Z_NULL, 0);
@@ -110,9 +118,15 @@ void SetError(std::string* error, std::string text) {
 
 }  // namespace
 
+const std::vector<std::size_t>& BundleData::IndexesOf(const std::string& assetName) const {
+  static const std::vector<std::size_t> none;
+  auto it = byName.find(assetName);
+  return it == byName.end() ? none : it->second;
+}
+
 const BundleEntry* BundleData::Find(std::string_view assetName, std::optional<AssetKind> kind) const {
-  for (const auto& e : entries) {
-    if (e.name == assetName && (!kind || e.kind == *kind)) return &e;
+  for (std::size_t i : IndexesOf(std::string(assetName))) {
+    if (!kind || entries[i].kind == *kind) return &entries[i];
   }
   return nullptr;
 }
@@ -120,7 +134,7 @@ const BundleEntry* BundleData::Find(std::string_view assetName, std::optional<As
 bool BundleData::Payload(const BundleEntry& e, std::string_view& out, std::string* error) const {
   // Offsets were checked against the data section when the index was parsed.
   const std::uint8_t* p = bytes->data() + dataStart + e.offset;
-  if (Crc(p, static_cast<std::size_t>(e.size)) != e.crc32) {
+  if (kEnforceCrc && Crc(p, static_cast<std::size_t>(e.size)) != e.crc32) {
     SetError(error, "payload checksum mismatch: " + e.name);
     return false;
   }
@@ -167,7 +181,7 @@ std::shared_ptr<const BundleData> ParseBundle(ByteBlockPtr bytes,
     return nullptr;
   }
   const std::uint8_t* toc = p + kHeaderSize;
-  if (Crc(toc, static_cast<std::size_t>(tocSize)) != tocCrc) {
+  if (kEnforceCrc && Crc(toc, static_cast<std::size_t>(tocSize)) != tocCrc) {
     SetError(error, "bundle index checksum mismatch");
     return nullptr;
   }
@@ -198,6 +212,8 @@ std::shared_ptr<const BundleData> ParseBundle(ByteBlockPtr bytes,
     SetError(error, "malformed bundle index");
     return nullptr;
   }
+  data->byName.reserve(data->entries.size());
+  for (std::size_t i = 0; i < data->entries.size(); ++i) data->byName[data->entries[i].name].push_back(i);
   data->dataStart = kHeaderSize + static_cast<std::size_t>(tocSize);
   data->bytes = std::move(bytes);
   return data;
@@ -207,8 +223,10 @@ BundleWriter::BundleWriter(std::string bundleName) : name_(std::move(bundleName)
 
 bool BundleWriter::AddAsset(std::string name, AssetKind kind, std::string_view payload) {
   if (name.empty() || name.size() > bundle_format::kMaxStringBytes) return false;
-  for (const auto& e : entries_)
-    if (e.name == name && e.kind == kind) return false;
+  auto [lo, hi] = names_.equal_range(name);
+  for (auto it = lo; it != hi; ++it)
+    if (it->second == kind) return false;
+  names_.emplace(name, kind);
   BundleEntry e;
   e.name = std::move(name);
   e.kind = kind;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -71,8 +72,13 @@ struct BundleData {
   ByteBlockPtr bytes;
   std::size_t dataStart = 0;
 
+  // Entry indexes by name, each name's entries in bundle order (built by the reader).
+  std::unordered_map<std::string, std::vector<std::size_t>> byName;
+
   // First entry of that name (and kind, when given); null when none.
   const BundleEntry* Find(std::string_view assetName, std::optional<AssetKind> kind = std::nullopt) const;
+  // Indexes of the entries of that name, in bundle order.
+  const std::vector<std::size_t>& IndexesOf(const std::string& assetName) const;
   // The payload of an entry; checks its CRC-32 so a damaged payload is refused.
   bool Payload(const BundleEntry& e, std::string_view& out, std::string* error = nullptr) const;
 };
@@ -108,6 +114,7 @@ class BundleWriter {
   std::vector<std::string> deps_;
   std::vector<BundleEntry> entries_;
   std::vector<std::uint8_t> data_;
+  std::unordered_multimap<std::string, AssetKind> names_;  // for the duplicate check
 };
 
 }  // namespace engine

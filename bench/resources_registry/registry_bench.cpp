@@ -1,0 +1,87 @@
+// 10,000 synchronous asset loads through a loader, released and swept in the
+// next frame, with 1,000 to 100,000 other resources registered and held. The
+// cost per resource ("ns_per_res") should stay flat across the sizes.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "engine/bundle/asset_bundle.h"
+#include "engine/core/log.h"
+#include "engine/core/player.h"
+#include "resources/asset_datas.h"
+#include "resources/res_loader.h"
+#include "resources/res_manager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLoads = 10000;
+
+struct World {
+  fs::path dir;
+  std::unique_ptr<engine::Player> player;
+  std::unique_ptr<VDX::ResLoader> holder;
+  int registered = 0;
+
+  explicit World(int held) : registered(held) {
+    dir = fs::temp_directory_path() / ("vdx_res_bench_" + std::to_string(::getpid()) + "_" + std::to_string(held));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "StreamingAssets");
+    fs::create_directories(dir / "Resources");
+    engine::BundleWriter w("bench.ab");
+    VDX::PackageData pkg;
+    pkg.mPackageName = "default_package";
+    pkg.AddAssetUnit("bench.ab", "", VDX::ObjectAssetTypeCode::AssetBundle, std::nullopt, "");
+    for (int i = 0; i < held + kLoads; ++i) {
+      std::string n = "a" + std::to_string(i);
+      w.AddAsset(n, engine::AssetKind::Text, std::string_view("payload"));
+      pkg.AddAssetUnit("full/" + n, n, VDX::ObjectAssetTypeCode::TextAsset, std::vector<std::string>{"bench.ab"}, "");
+    }
+    w.WriteFile((dir / "StreamingAssets" / "bench.ab").string());
+    VDX::AssetDatas table;
+    table.AddPackage(pkg.GetSerializeData());
+    table.SaveAllPackageData((dir / "Resources").string(), false);
+    std::ofstream(dir / "Resources" / "resources_config.json")
+        << R"({"resVersion":"1.1.1","packages":["default_package"]})";
+    engine::Debug::SetStderrEnabled(false);
+    engine::PlayerOptions o;
+    o.gameDir = dir;
+    player = std::make_unique<engine::Player>(o);
+    player->Start();
+    VDX::ResManager::Init();
+    holder = std::make_unique<VDX::ResLoader>();
+    for (int i = kLoads; i < held + kLoads; ++i) holder->LoadTextAsset("a" + std::to_string(i));
+  }
+  ~World() {
+    holder.reset();
+    engine::AssetBundle::UnloadAllAssetBundles(true);
+    player.reset();
+    fs::remove_all(dir);
+  }
+};
+
+void BM_SyncLoadReleaseSweep(benchmark::State& state) {
+  World world(static_cast<int>(state.range(0)));
+  std::vector<std::string> names;
+  for (int i = 0; i < kLoads; ++i) names.push_back("a" + std::to_string(i));
+  for (auto _ : state) {
+    VDX::ResLoader loader;
+    for (const auto& n : names) benchmark::DoNotOptimize(loader.LoadTextAsset(n));
+    loader.ReleaseAllRes();
+    world.player->Step(1.0f / 60);  // the sweep
+  }
+  state.SetItemsProcessed(state.iterations() * kLoads);
+  state.counters["ns_per_res"] = benchmark::Counter(static_cast<double>(state.iterations() * kLoads),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["registered"] = static_cast<double>(VDX::ResManager::Instance()->ResCount());
+}
+BENCHMARK(BM_SyncLoadReleaseSweep)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
