@@ -11,7 +11,7 @@ namespace {
 
 TEST(SeedCopy, EnvelopesOpenEitherWay) {
   std::string table = "[";
-  for (int i = 0; i < 3000; ++i) table += "{\"seedId\":" + std::to_string(i) + ",\"seed\":\"\xE2\x99\xA0AKQJ\"},";
+  for (int i = 0; i < 3000; ++i) table += "{\"seedId\":" + std::to_string(i) + ",\"seed\":\"\xE2\x99\xA0" "AKQJ\"},";
   table += "{}]";
   for (const std::string& text : {std::string(), std::string("x"), std::string("\xE4\xB8\xAD\xE6\x96\x87"), table}) {
     std::string ours = VDX::XXTEA::VDXResEncrypt(text);
