@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
@@ -61,6 +62,29 @@ void BM_Frame(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_Frame, Ticker)->Args({10000, 1})->Args({10000, 10})->Args({1000, 1});
 BENCHMARK_TEMPLATE(BM_Frame, TickerLate)->Args({10000, 1});
 BENCHMARK_TEMPLATE(BM_Frame, Passive)->Args({10000, 1});
+
+// Objects made and destroyed in bulk: N objects with a component created, then
+// all destroyed at the end of one frame, beside 10,000 objects that stay.
+void BM_CreateAndDestroy(benchmark::State& state) {
+  engine::Debug::SetStderrEnabled(false);
+  engine::PlayerOptions options;
+  options.gameDir = "/nonexistent-bench-game";
+  options.persistentDataPath = "/tmp/engine_frame_bench";
+  engine::Player player(options);
+  Populate<Passive>(10000, 1);
+  const int n = static_cast<int>(state.range(0));
+  std::vector<engine::GameObject*> made(static_cast<size_t>(n));
+  for (auto _ : state) {
+    for (auto& go : made) {
+      go = engine::GameObject::Create("t");
+      go->AddComponent<Ticker>();
+    }
+    for (auto* go : made) engine::Object::Destroy(go);
+    player.Step(1.0f / 60);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_CreateAndDestroy)->Arg(1000)->Arg(10000);
 
 }  // namespace
 

@@ -141,6 +141,7 @@ void Player::Step(float dt) {
     EngineSystem* s = systemOrder_[i];
     Guarded("EndOfFrame", [s] { s->EndOfFrame(); });
   }
+  w.CompactScenes();
   w.ReleaseGraveyard();
   w.inFrame = false;
 }

@@ -49,12 +49,17 @@ void World::AddObject(const std::shared_ptr<GameObject>& go, Scene* scene) {
 }
 
 void World::RemoveObject(GameObject* go) {
-  Scene* s = go->scene();
+  // The scene drops destroyed objects all at once at the end of the frame:
+  // erasing one by one is quadratic when many go together.
   go->SetSceneInternal(nullptr);
-  if (!s || !s->isLoaded) return;  // a scene being unloaded drops its list at once
-  auto& v = s->objects;
-  auto it = std::find_if(v.begin(), v.end(), [go](const std::shared_ptr<GameObject>& p) { return p.get() == go; });
-  if (it != v.end()) v.erase(it);
+  scenesDirty_ = true;
+}
+
+void World::CompactScenes() {
+  if (!scenesDirty_) return;
+  scenesDirty_ = false;
+  for (Scene* s : LoadedScenes())
+    std::erase_if(s->objects, [](const std::shared_ptr<GameObject>& o) { return o->IsDestroyed(); });
 }
 
 void World::MoveTree(GameObject* go, Scene* scene) {

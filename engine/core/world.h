@@ -90,6 +90,7 @@ class World {
   std::vector<Scene*> LoadedScenes() const;
   void AddObject(const std::shared_ptr<GameObject>& go, Scene* scene);
   void RemoveObject(GameObject* go);
+  void CompactScenes();
   // Moves an object and its descendants to another scene (ownership follows).
   void MoveTree(GameObject* go, Scene* scene);
   // Destroys every object of the active scene and makes `next` active.
@@ -155,6 +156,7 @@ class World {
   std::unique_ptr<Scene> dontDestroy_;
   std::vector<Entry> loop_;
   bool loopDirty_ = false;
+  bool scenesDirty_ = false;
   std::vector<std::weak_ptr<Object>> pendingStart_;
   struct Doomed {
     std::shared_ptr<Object> obj;
