@@ -49,6 +49,7 @@ class PlainPublic : public VDX::ISingleton {
 };
 
 TEST(Singleton, OneInstanceInitialisedOnceUntilDisposed) {
+  Counter::inits = 0;
   Counter* a = Counter::Instance();
   a->value = 7;
   EXPECT_EQ(Counter::Instance(), a);
@@ -90,6 +91,7 @@ TEST(Singleton, PublicOrMissingParameterlessConstructorIsRefused) {
 }
 
 TEST(SingletonProperty, ServesClassesThatDoNotDerive) {
+  Plain::inits = 0;
   Plain* p = VDX::SingletonProperty<Plain>::Instance();
   EXPECT_EQ(VDX::SingletonProperty<Plain>::Instance(), p);
   EXPECT_EQ(Plain::inits, 1);
