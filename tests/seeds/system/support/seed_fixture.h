@@ -1,6 +1,7 @@
 // A running player in a temporary game directory, with the seed facade reset
 // and the scripts' four functions installed from plain maps.
 #pragma once
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -61,6 +62,9 @@ class SeedFixture : public ::testing::Test {
   int todayCount = 0;
 
   void SetUp() override {
+    // Loopback only: a proxy from the environment must not take part.
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+    ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = std::filesystem::temp_directory_path() /
           ("seedsb_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(getpid()));
