@@ -98,6 +98,8 @@ void ThrowType(lua_State* L, int idx, const char* expected) {
   throw ArgError(idx, std::string(expected) + " expected, got " + TypeNameAt(L, idx));
 }
 
+void ThrowRange(lua_State*, int idx) { throw ArgError(idx, "number has no integer representation"); }
+
 void PushObject(lua_State* L, void* ptr, const TypeInfo& staticType, const std::type_info* dynamicType,
                 const void* identity, std::shared_ptr<void> owner, engine::Object* object) {
   const TypeInfo* type = &staticType;

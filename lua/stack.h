@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <functional>
 #include <optional>
@@ -51,12 +52,27 @@ void Push(lua_State* L, T&& v) {
 }
 
 // ---- numbers -------------------------------------------------------------
+namespace detail {
+[[noreturn]] void ThrowRange(lua_State* L, int idx);
+// Whether n truncates to a value of T (a double outside the range would make the
+// conversion undefined).
+template <class T>
+inline bool FitsInteger(lua_Number n) {
+  // max + 1 and min - 1 as doubles (for 64-bit types the rounding of max gives
+  // 2^63 or 2^64, which is the exclusive bound anyway).
+  constexpr lua_Number kEnd = static_cast<lua_Number>(std::numeric_limits<T>::max()) + 1.0;
+  constexpr lua_Number kBelow = static_cast<lua_Number>(std::numeric_limits<T>::min()) - 1.0;
+  return n > kBelow && n < kEnd;  // false for NaN too
+}
+}  // namespace detail
+
 template <class T>
 struct Stack<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
   static T Get(lua_State* L, int i) {
     lua_Number n = lua_tonumber(L, i);
     if (n == 0 && !lua_isnumber(L, i)) detail::ThrowType(L, i, "number");
+    if (!detail::FitsInteger<T>(n)) detail::ThrowRange(L, i);
     return static_cast<T>(n);
   }
   static bool Is(lua_State* L, int i) {
@@ -82,7 +98,9 @@ struct Stack<T, std::enable_if_t<std::is_enum_v<T>>> {
   static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(static_cast<long long>(v))); }
   static T Get(lua_State* L, int i) {
     if (!lua_isnumber(L, i)) detail::ThrowType(L, i, "number");
-    return static_cast<T>(static_cast<long long>(lua_tonumber(L, i)));
+    lua_Number n = lua_tonumber(L, i);
+    if (!detail::FitsInteger<long long>(n)) detail::ThrowRange(L, i);
+    return static_cast<T>(static_cast<long long>(n));
   }
   static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; }
 };

@@ -166,6 +166,8 @@ TEST_F(BindingTest, ArgumentErrorsNameTheArgument) {
       {"VDX.Counter(1).value = 'x'", "bad value for 'value' (number expected, got string)"},
       {"VDX.Counter.total = {}", "bad value for 'total' (number expected, got table)"},
       {"VDX.Counter('x')", "no overload of 'New' takes (string)"},
+      {"VDX.Counter.Twice(1e20)", "bad argument #1 to 'Twice' (number has no integer representation)"},
+      {"VDX.Counter.Twice(0/0)", "bad argument #1 to 'Twice' (number has no integer representation)"},
   };
   for (const Case& c : cases) {
     try {
