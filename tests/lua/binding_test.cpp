@@ -73,6 +73,9 @@ class BindingTest : public ::testing::Test {
     lua::Enum(state, "VDX.Mode", {{"Waiting", 0}, {"Loading", 1}, {"Ready", 2}});
   }
 
+  // Host-side calls leave the stack as they found it.
+  void TearDown() override { EXPECT_EQ(lua_gettop(state), 0); }
+
   template <class T>
   T Eval(const std::string& expr) { return state.Eval<T>(expr); }
   void Run(const std::string& code) { state.DoString(code, "test"); }

@@ -40,6 +40,7 @@ class EngineBindings : public ::testing::Test {
     lua::RegisterEngineLua(*state);
   }
   void TearDown() override {
+    if (state->IsOpen()) EXPECT_EQ(lua_gettop(*state), 0);  // host-side calls stay balanced
     state.reset();
     player.reset();
     engine::Debug::SetStderrEnabled(true);
