@@ -78,7 +78,8 @@ void PushCapturedException(lua_State* L) {
 
 namespace {
 
-struct OverloadHeader {
+// The entries follow the header in one userdata, so the header keeps their alignment.
+struct alignas(Overload) OverloadHeader {
   int count;
 };
 

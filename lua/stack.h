@@ -78,7 +78,7 @@ struct Stack<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
   static bool Is(lua_State* L, int i) {
     if (lua_type(L, i) != LUA_TNUMBER) return false;
     lua_Number n = lua_tonumber(L, i);
-    return n == static_cast<lua_Number>(static_cast<long long>(n));
+    return detail::FitsInteger<T>(n) && n == static_cast<lua_Number>(static_cast<long long>(n));
   }
 };
 
@@ -325,9 +325,6 @@ struct Stack<engine::Ref<T>> {
 template <class T>
 struct Stack<std::shared_ptr<T>> {
   static void Push(lua_State* L, const std::shared_ptr<T>& p) {
-    if constexpr (std::is_abstract_v<T> && !std::is_polymorphic_v<T>) {
-      static_assert(detail::kAlwaysFalse<T>);
-    }
     detail::PushPointer(L, p.get(), std::static_pointer_cast<void>(std::const_pointer_cast<std::remove_cv_t<T>>(p)));
   }
   static std::shared_ptr<T> Get(lua_State* L, int i) {
@@ -343,6 +340,9 @@ struct Stack<std::shared_ptr<T>> {
     if (box && box->owner) return std::shared_ptr<T>(box->owner, p);
     if constexpr (std::is_base_of_v<engine::Object, T>) {
       if (auto sp = box->weak.lock()) return std::shared_ptr<T>(sp, p);
+    } else if constexpr (requires { p->weak_from_this(); }) {
+      // Borrowed, but shared-owned by the host: share that ownership.
+      if (auto sp = p->weak_from_this().lock()) return std::shared_ptr<T>(sp, p);
     }
     // Borrowed: the host owns it; hand out a non-owning pointer.
     return std::shared_ptr<T>(std::shared_ptr<T>{}, p);
