@@ -1,6 +1,7 @@
 // The host's names as the scripts see them, and the messenger object.
 #include <gtest/gtest.h>
 
+#include "host/build_config.h"
 #include "host/lua_tools.h"
 #include "host/scriptor_manager.h"
 #include "host/sdk_messenger.h"
@@ -20,6 +21,8 @@ class HostBindings : public HostTest {
 };
 
 TEST_F(HostBindings, ScriptSideNames) {
+  // The configuration is built once per process; earlier tests may have changed it.
+  VDX::BuildConfig::Instance()->BuildFrom(R"({"debug": true, "packageName": "com.orbis.glint.test"})");
   Env().DoString(R"(
     assert(VDX.PackageType.Normal == 0 and VDX.PackageType.BackupPackage == 1 and VDX.PackageType.HotPackage == 2)
     assert(not pcall(function() VDX.PackageType.Normal = 5 end), 'enums are read-only')

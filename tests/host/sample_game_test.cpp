@@ -2,6 +2,7 @@
 // Application module dealing and playing Klondike, one soft restart.
 #include <gtest/gtest.h>
 
+#include "host/scriptor_manager.h"
 #include "host/support/host_fixture.h"
 
 namespace host_test {
@@ -10,6 +11,9 @@ namespace {
 class SampleGame : public HostTest {};
 
 TEST_F(SampleGame, PlaysAGameAndRestartsForTheNextDeal) {
+  // The game deals its second seed once a restart happened in this process;
+  // earlier tests of this binary may have restarted.
+  VDX::ScriptorManager::isRestarted = false;
   engine::PlayerOptions options;
   options.gameDir = std::filesystem::path(VDX_SOURCE_DIR) / "game";
   options.persistentDataPath = root_ / "Persistent";
