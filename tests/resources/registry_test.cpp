@@ -281,6 +281,7 @@ TEST_F(RegistryTest, SweepKeepsLoadingResourcesAndCancelsQueuedLoads) {
   bundle->RegisteResListener(Listener(&results, 1));
 
   // Its last holder lets go before the task starts, and the file goes away.
+  LogCapture log;
   loader.ReleaseAllRes();
   std::filesystem::remove(dir / "StreamingAssets" / "ui" / "main.ab");
   EXPECT_EQ(bundle->RefCount(), 0);
@@ -290,6 +291,8 @@ TEST_F(RegistryTest, SweepKeepsLoadingResourcesAndCancelsQueuedLoads) {
   ASSERT_TRUE(StepUntil([&] { return !results.empty(); }));
   // The task gave up without a read: false, and no failure line of a read.
   EXPECT_EQ(results.front(), (std::pair<int, bool>{1, false}));
+  EXPECT_FALSE(log.HasPrefix("AssetBundleCreateRequest Not Done!"));
+  EXPECT_FALSE(log.HasPrefix("Unable to open archive file"));
   EXPECT_EQ(bundle->State(), ResState::Waiting);
   EXPECT_FALSE(called);
   // Looked at again once the registry is dirty.
