@@ -51,6 +51,18 @@ TEST_F(ScriptorManagerTest, EncryptedAndPlainFilesGiveTheSameModule) {
   EXPECT_EQ(Manager().LoadLua(name).value(), code);
 }
 
+TEST_F(ScriptorManagerTest, DamagedEnvelopeIsALuaErrorInTheRequiringScript) {
+  WriteResource("broken.lua.bytes", "JIAMI%%%not-base64%%%");
+  StartPlayer();
+  Step();
+  // The host's failure reaches the script as a Lua error it can catch.
+  Env().DoString("ok, err = pcall(require, 'broken')");
+  EXPECT_FALSE(Env().GetGlobal<bool>("ok"));
+  EXPECT_FALSE(Env().GetGlobal<std::string>("err").empty());
+  // And uncaught, it comes back to the host as an exception.
+  EXPECT_THROW(Env().DoString("require 'broken'"), lua::LuaError);
+}
+
 TEST_F(ScriptorManagerTest, MissingModuleFailsInRequireAndLoaderGivesNothing) {
   StartPlayer();
   Step();
