@@ -8,7 +8,8 @@
 //                                      table converts into a proxy
 //   std::optional<T>                   nil / absent <-> empty
 //   std::vector<T>                     array tables
-//   std::function<R(A...)>, Function   script functions as callbacks
+//   std::function<R(A...)>, Function   script functions as callbacks (a host
+//                                      std::function pushed to Lua is a function)
 //   Table, Ref                         any table / any value held by the host
 #pragma once
 #include <cstdint>
@@ -470,13 +471,6 @@ R CallTop(lua_State* L, int handler, A&&... args) {
 }
 }  // namespace detail
 
-template <class R, class... A>
-void Stack<std::function<R(A...)>>::Push(lua_State* L, const std::function<R(A...)>& f) {
-  // Host callbacks handed to scripts are not bound yet; scripts never need them.
-  (void)f;
-  lua_pushnil(L);
-}
-
 // ---- handle templates ----------------------------------------------------------
 template <class R, class... A>
 R Function::Call(A&&... args) const {
@@ -578,3 +572,5 @@ void BindInterface(std::function<std::shared_ptr<I>(const Table&)> factory) {
 }
 
 }  // namespace lua
+
+#include "lua/call.h"  // NOLINT: the definitions that need the call machinery

@@ -19,6 +19,11 @@ struct Host {
   static void Keep(std::function<void(std::string)> f) { stored = std::move(f); }
   static void KeepFn(lua::Function f) { storedFn = std::move(f); }
   static int CallBack(const lua::Function& f, int x) { return f.Call<int>(x); }
+  static std::function<int(int)> Adder(int k) {
+    return [k](int x) { return x + k; };
+  }
+  static std::function<void()> Nothing() { return {}; }
+  static int Apply(const std::function<int(int)>& f, int x) { return f(x); }
 };
 std::function<void(std::string)> Host::stored;
 lua::Function Host::storedFn;
@@ -54,6 +59,9 @@ class BoundaryTest : public ::testing::Test {
         .StaticFunction("Keep", &Host::Keep)
         .StaticFunction("KeepFn", &Host::KeepFn)
         .StaticFunction("CallBack", &Host::CallBack)
+        .StaticFunction("Adder", &Host::Adder)
+        .StaticFunction("Nothing", &Host::Nothing)
+        .StaticFunction("Apply", &Host::Apply)
         .StaticFunction("UseGreeter", &UseGreeter);
   }
   void TearDown() override {
@@ -121,6 +129,17 @@ TEST_F(BoundaryTest, CallbacksRunAndErrorsInThemReachTheHost) {
   } catch (const lua::LuaError& e) {
     EXPECT_NE(e.message().find("negative"), std::string::npos);
   }
+}
+
+TEST_F(BoundaryTest, HostCallbacksHandedToScriptsAreCallable) {
+  state.DoString(R"(
+    local add5 = VDX.Host.Adder(5)
+    assert(type(add5) == "function" and add5(1) == 6)
+    assert(VDX.Host.Apply(add5, 10) == 15)             -- back to the host as a callback
+    assert(VDX.Host.Nothing() == nil)
+    local ok, err = pcall(add5, "x")
+    assert(not ok and err:find("number expected, got string"), err)
+  )", "test");
 }
 
 TEST_F(BoundaryTest, ScriptTableBoundToHostInterface) {
