@@ -135,6 +135,28 @@ TEST_F(WebBundleTest, EmptyDigestMakesTheSecondRequestWhenTheFirstYieldsNothing)
   EXPECT_EQ(text->text(), "hello text");
 }
 
+TEST_F(WebBundleTest, BundlesWithDigestsComeFromTheDecodedCacheTheSecondTime) {
+  withDigests = true;
+  Build("1.16.1");
+  for (int round = 0; round < 2; ++round) {
+    ResLoader loader;
+    ASSERT_TRUE(loader.LoadTextAsset("ui/hello.txt")) << round;  // synchronous, polling the request
+    ResLoader async;
+    async.AddToLoad("a");
+    bool done = false;
+    async.LoadAsync([&] { done = true; });
+    ASSERT_TRUE(StepUntil([&] { return done; })) << round;
+    loader.ReleaseAllRes();
+    async.ReleaseAllRes();
+    Step();
+    EXPECT_FALSE(Mgr()->Find("ui/main.ab")) << round;  // unloaded in between
+  }
+  // Each bundle crossed the wire once; the second round used the decoded copies.
+  EXPECT_EQ(hits["ui/main.ab"], 1);
+  EXPECT_EQ(hits["shared/common.ab"], 1);
+  EXPECT_EQ(engine::AssetBundleCache::entryCount(), 2u);
+}
+
 TEST_F(WebBundleTest, SyncLoadFallsBackToTheFileAfterAnHttpError) {
   failFirst = {"shared/common.ab"};
   Build("1.16.1");

@@ -16,6 +16,7 @@
 #include "engine/bundle/bundle_web_request.h"
 #include "engine/core/log.h"
 #include "engine/core/player.h"
+#include "foundation/md5.h"
 #include "resources/asset_datas.h"
 #include "resources/res_kit_util.h"
 #include "resources/res_manager.h"
@@ -127,8 +128,9 @@ class PackageFixture : public ::testing::Test {
       for (const auto& a : b.assets) EXPECT_TRUE(w.AddAsset(a.name, a.kind, a.payload));
       std::string err;
       EXPECT_TRUE(w.WriteFile((bundleRoot / b.name).string(), &err)) << err;
+      std::string md5 = withDigests ? VDX::MD5::BuildFileMd5((bundleRoot / b.name).string()).value_or("") : "";
       pkg.AddAssetUnit(b.name, "", VDX::ObjectAssetTypeCode::AssetBundle,
-                       b.depends.empty() ? std::nullopt : std::optional(b.depends), "");
+                       b.depends.empty() ? std::nullopt : std::optional(b.depends), md5);
       for (const auto& a : b.assets) {
         std::vector<std::string> deps{b.name};
         pkg.AddAssetUnit(a.fullName.empty() ? b.name + "/" + a.name : a.fullName, a.name, KindCode(a.kind), deps, "");
@@ -181,6 +183,7 @@ class PackageFixture : public ::testing::Test {
 
   fs::path dir;
   std::unique_ptr<engine::Player> player;
+  bool withDigests = false;  // bundle units carry the MD5 of their file
 };
 
 }  // namespace vdxtest
