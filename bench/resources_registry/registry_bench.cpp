@@ -3,6 +3,7 @@
 // cost per resource ("ns_per_res") should stay flat across the sizes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -28,7 +29,9 @@ struct World {
   std::unique_ptr<VDX::ResLoader> holder;
   int registered = 0;
 
-  explicit World(int held) : registered(held) {
+  // `held` resources registered and held; the package has `held + kLoads` assets,
+  // or `tableSize` when that is larger.
+  explicit World(int held, int tableSize = 0) : registered(held) {
     dir = fs::temp_directory_path() / ("vdx_res_bench_" + std::to_string(::getpid()) + "_" + std::to_string(held));
     fs::remove_all(dir);
     fs::create_directories(dir / "StreamingAssets");
@@ -37,7 +40,8 @@ struct World {
     VDX::PackageData pkg;
     pkg.mPackageName = "default_package";
     pkg.AddAssetUnit("bench.ab", "", VDX::ObjectAssetTypeCode::AssetBundle, std::nullopt, "");
-    for (int i = 0; i < held + kLoads; ++i) {
+    int assets = std::max(held + kLoads, tableSize);
+    for (int i = 0; i < assets; ++i) {
       std::string n = "a" + std::to_string(i);
       w.AddAsset(n, engine::AssetKind::Text, std::string_view("payload"));
       pkg.AddAssetUnit("full/" + n, n, VDX::ObjectAssetTypeCode::TextAsset, std::vector<std::string>{"bench.ab"}, "");
@@ -66,7 +70,7 @@ struct World {
 };
 
 void BM_SyncLoadReleaseSweep(benchmark::State& state) {
-  World world(static_cast<int>(state.range(0)));
+  World world(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   std::vector<std::string> names;
   for (int i = 0; i < kLoads; ++i) names.push_back("a" + std::to_string(i));
   for (auto _ : state) {
@@ -80,7 +84,15 @@ void BM_SyncLoadReleaseSweep(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["registered"] = static_cast<double>(VDX::ResManager::Instance()->ResCount());
 }
-BENCHMARK(BM_SyncLoadReleaseSweep)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Args: registered and held, package size. The last two runs separate the
+// registry's size from the package's: the same 110,000-asset package with 1,000
+// and with 100,000 resources registered.
+BENCHMARK(BM_SyncLoadReleaseSweep)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({1000, 110000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
