@@ -73,7 +73,7 @@ int Guard(lua_State* L) {
 template <class... A>
 constexpr int RequiredCount() {
   int n = 0, k = 0;
-  ((++k, n = IsOptional<std::remove_cvref_t<A>>::value ? n : k), ...);
+  ((++k, n = AcceptsNone<std::remove_cvref_t<A>>::value ? n : k), ...);
   return n;
 }
 

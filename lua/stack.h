@@ -313,7 +313,7 @@ struct Stack<T*> {
   static T* Get(lua_State* L, int i) {
     return static_cast<T*>(detail::ToObject(L, i, detail::TypeOf<T>(), true, true));
   }
-  static bool Is(lua_State* L, int i) { return lua_isnil(L, i) || detail::IsObject(L, i, detail::TypeOf<T>()); }
+  static bool Is(lua_State* L, int i) { return lua_isnoneornil(L, i) || detail::IsObject(L, i, detail::TypeOf<T>()); }
 };
 
 template <class T>
@@ -349,7 +349,7 @@ struct Stack<std::shared_ptr<T>> {
     return std::shared_ptr<T>(std::shared_ptr<T>{}, p);
   }
   static bool Is(lua_State* L, int i) {
-    if (lua_isnil(L, i)) return true;
+    if (lua_isnoneornil(L, i)) return true;
     if (lua_istable(L, i)) return static_cast<bool>(detail::InterfaceFactory<std::remove_cv_t<T>>());
     return detail::IsObject(L, i, detail::TypeOf<T>());
   }
@@ -396,6 +396,17 @@ struct Stack {
 namespace detail {
 template <class T> struct IsOptional : std::false_type {};
 template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
+
+// Parameters a call may leave out at the end (they read an absent value as
+// nil): optionals, pointers, callbacks and script tables.
+template <class T> struct AcceptsNone : IsOptional<T> {};
+template <class T> struct AcceptsNone<T*> : std::true_type {};
+template <class T> struct AcceptsNone<engine::Ref<T>> : std::true_type {};
+template <class T> struct AcceptsNone<std::shared_ptr<T>> : std::true_type {};
+template <class F> struct AcceptsNone<std::function<F>> : std::true_type {};
+template <> struct AcceptsNone<Function> : std::true_type {};
+template <> struct AcceptsNone<Table> : std::true_type {};
+template <> struct AcceptsNone<Ref> : std::true_type {};
 
 // The value of a parameter of type P at idx.
 template <class P>

@@ -10,6 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/io/assets.h"
 #include "lua/engine/engine_lua.h"
 #include "lua/engine/json_value.h"
 #include "lua/lua.h"
@@ -76,6 +77,16 @@ void RegisterEngineCore(State& s) {
       .StaticFunction("Destroy", [](Object* o, std::optional<float> delay) { Object::Destroy(o, delay.value_or(0)); })
       .StaticFunction("DestroyImmediate", [](Object* o) { Object::DestroyImmediate(o); })
       .StaticFunction("DontDestroyOnLoad", [](Object* o) { Object::DontDestroyOnLoad(o); })
+      .StaticFunction("Instantiate",
+                      [](GameObject* original, Transform* parent) -> GameObject* {
+                        if (!original) throw Error("the object to instantiate is null");
+                        return engine::Instantiate(original, parent);
+                      })
+      .StaticFunction("Instantiate",
+                      [](std::shared_ptr<engine::GameObjectTemplate> tmpl, Transform* parent) -> GameObject* {
+                        if (!tmpl || !tmpl->tree()) throw Error("the template to instantiate is null");
+                        return engine::Instantiate(*tmpl->tree(), parent);
+                      })
       .RawStaticFunction<&IsNullImpl>("IsNull");
 
   Class<GameObject, Object>(s, "Engine.GameObject")

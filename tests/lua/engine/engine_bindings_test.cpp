@@ -102,6 +102,10 @@ TEST_F(EngineBindings, TransformsAndValueTypes) {
     local q = Engine.Quaternion.Euler(0, 90, 0)
     local r = q:Rotate(Engine.Vector3.forward)
     assert(math.abs(r.x - 1) < 1e-5, tostring(r))
+    local copy = Engine.Object.Instantiate(b)
+    assert(copy ~= b, "same"); assert(copy.transform.parent == nil, "parent"); assert(copy.transform.position == b.transform.position, tostring(copy.transform.position))
+    local under = Engine.Object.Instantiate(b, a.transform)
+    assert(under.transform.parent == a.transform and a.transform.childCount == 2)
     a.layer = 5
     a.tag = "Deck"
     assert(a.layer == 5 and a.tag == "Deck" and a.name == "A")
