@@ -171,6 +171,41 @@ TEST_F(WebBundleTest, SyncLoadFallsBackToTheFileAfterAnHttpError) {
   EXPECT_EQ(Mgr()->Find("ui/main.ab")->State(), ResState::Ready);
 }
 
+TEST_F(KindsTest, ACandyPackageIsTheLoadRootOnceActive) {
+  WriteBuiltinPackage(SampleBundles());
+  StartPlayer();
+  // The same bundle names with other contents in the candy directory.
+  auto bundles = SampleBundles();
+  bundles[1].assets[0].payload = "hello from candy";
+  fs::path candy = ResKitUtil::CandyPath();
+  PackageData pkg = WriteBundles(bundles, candy);
+  pkg.mPackageName = "default_package";
+  AssetDatas table;
+  table.AddPackage(pkg.GetSerializeData());
+  fs::create_directories(candy / "default_package");
+  table.SaveAllPackageData(candy.string(), true);
+  WriteText(candy / "resources_config.json", R"({"resVersion":"1.2.7","packages":["default_package"]})");
+
+  ResKitUtil::InitCandyName(true);
+  ResManager::Init();
+  EXPECT_EQ(Mgr()->Versions(), 7);
+  EXPECT_EQ(Mgr()->CandyVersion(), 7);
+  ResLoader loader;
+  auto text = loader.LoadTextAsset("hello");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->text(), "hello from candy");
+  loader.ReleaseAllRes();
+  Step();
+
+  // Back on the built-in package after a restart of the registry.
+  ResKitUtil::InitCandyName(false);
+  Mgr()->ClearAllIEnumeratorTask();
+  Mgr()->ClearAll();
+  ResManager::Init();
+  EXPECT_EQ(Mgr()->Versions(), 1);
+  EXPECT_EQ(loader.LoadTextAsset("hello")->text(), "hello text");
+}
+
 TEST_F(KindsTest, DamagedPackagesGiveLoggedFailuresAndNoCrash) {
   WriteBuiltinPackage(SampleBundles());
   // A second package whose table is malformed, and a bundle that is truncated.
