@@ -76,6 +76,9 @@ void PushCapturedException(lua_State* L) {
   }
 }
 
+char kIndexFallbackKey;
+char kNewIndexFallbackKey;
+
 namespace {
 
 // The entries follow the header in one userdata, so the header keeps their alignment.
@@ -121,7 +124,20 @@ int InstanceIndex(lua_State* L) {
   lua_pop(L, 1);
   lua_pushvalue(L, 2);
   lua_gettable(L, lua_upvalueindex(2));
-  if (lua_isnil(L, -1)) return 1;
+  if (lua_isnil(L, -1)) {
+    // No member of that name: the class's fallback, if it has one (inherited).
+    lua_pop(L, 1);
+    lua_pushlightuserdata(L, &kIndexFallbackKey);
+    lua_gettable(L, lua_upvalueindex(2));
+    if (!lua_isfunction(L, -1)) {
+      lua_pushnil(L);
+      return 1;
+    }
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_call(L, 2, 1);
+    return 1;
+  }
   lua_pushvalue(L, 1);
   lua_call(L, 1, 1);
   return 1;
@@ -143,6 +159,16 @@ int InstanceNewIndex(lua_State* L) {
   lua_gettable(L, lua_upvalueindex(2));
   if (!lua_isnil(L, -1))
     return luaL_error(L, "property '%s' of %s is read-only", key ? key : "?", lua_tostring(L, lua_upvalueindex(3)));
+  lua_pop(L, 1);
+  lua_pushlightuserdata(L, &kNewIndexFallbackKey);
+  lua_gettable(L, lua_upvalueindex(1));
+  if (lua_isfunction(L, -1)) {
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
+    lua_call(L, 3, 1);
+    if (lua_toboolean(L, -1)) return 0;
+  }
   return luaL_error(L, "%s has no field '%s'", lua_tostring(L, lua_upvalueindex(3)), key ? key : "?");
 }
 
@@ -468,6 +494,22 @@ void ClassBuilder::SetStaticGetter(std::string_view name) { SetIn(L_, sgettersRe
 void ClassBuilder::SetStaticSetter(std::string_view name) { SetIn(L_, ssettersRef_, name); }
 void ClassBuilder::SetConstant(std::string_view name) { SetIn(L_, classRef_, name); }
 void ClassBuilder::SetMeta(std::string_view name) { SetIn(L_, metaRef_, name); }
+
+void ClassBuilder::SetFallbacks(lua_CFunction index, lua_CFunction newIndex) {
+  TopGuard guard(L_);
+  if (index) {
+    lua_rawgeti(L_, LUA_REGISTRYINDEX, gettersRef_);
+    lua_pushlightuserdata(L_, &kIndexFallbackKey);
+    lua_pushcfunction(L_, index);
+    lua_rawset(L_, -3);
+  }
+  if (newIndex) {
+    lua_rawgeti(L_, LUA_REGISTRYINDEX, settersRef_);
+    lua_pushlightuserdata(L_, &kNewIndexFallbackKey);
+    lua_pushcfunction(L_, newIndex);
+    lua_rawset(L_, -3);
+  }
+}
 
 }  // namespace lua::detail
 

@@ -88,6 +88,7 @@ class ClassBuilder {
   void SetStaticSetter(std::string_view name);
   void SetConstant(std::string_view name);  // the value on top
   void SetMeta(std::string_view name);      // a metamethod of instances
+  void SetFallbacks(lua_CFunction index, lua_CFunction newIndex);
 
   lua_State* L_;
 
@@ -207,6 +208,14 @@ class Class : private detail::ClassBuilder {
   Class& RawMethod(std::string_view name) {
     lua_pushcfunction(L_, &detail::Guard<F>);
     AddMethod(name, {&detail::MatchAny, 1, 255});
+    return *this;
+  }
+  // Reached for instance keys that name no member: Index(obj, key) returns the
+  // value (nothing for nil), NewIndex(obj, key, value) returns true when it took
+  // the value (else the usual "has no field" error). Derived classes inherit them.
+  template <lua_CFunction Index, lua_CFunction NewIndex>
+  Class& RawFallbacks() {
+    SetFallbacks(&detail::Guard<Index>, &detail::Guard<NewIndex>);
     return *this;
   }
   // A static variable, read-write from scripts.

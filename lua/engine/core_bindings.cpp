@@ -50,6 +50,29 @@ const engine::FieldInfo& FindField(const Component& c, const std::string& field)
   return *f;
 }
 
+// Serialized fields read and written as plain members (component.speed), for
+// component types that scenes know but no binding names.
+const engine::FieldInfo* FieldByKey(lua_State* L, Component*& c) {
+  c = Stack<Component*>::Get(L, 1);
+  if (!c || lua_type(L, 2) != LUA_TSTRING) return nullptr;
+  const engine::ComponentType* type = engine::ComponentRegistry::Find(std::type_index(typeid(*c)));
+  return type ? type->FindField(lua_tostring(L, 2)) : nullptr;
+}
+int FieldIndex(lua_State* L) {
+  Component* c = nullptr;
+  const engine::FieldInfo* f = FieldByKey(L, c);
+  if (!f) return 0;
+  PushJson(L, f->get(*c));
+  return 1;
+}
+int FieldNewIndex(lua_State* L) {
+  Component* c = nullptr;
+  const engine::FieldInfo* f = FieldByKey(L, c);
+  if (f) f->set(*c, ToJson(L, 3));
+  lua_pushboolean(L, f != nullptr);
+  return 1;
+}
+
 int GetFieldImpl(lua_State* L) {
   Component& c = Stack<Component>::Get(L, 1);
   const engine::FieldInfo& f = FindField(c, Stack<std::string>::Get(L, 2));
@@ -118,6 +141,7 @@ void RegisterEngineCore(State& s) {
       .Method("GetComponent", [](const Component& c, const std::string& t) {
         return c.gameObject() ? c.gameObject()->GetComponentByTypeName(t) : nullptr;
       })
+      .RawFallbacks<&FieldIndex, &FieldNewIndex>()
       .RawMethod<&GetFieldImpl>("GetField")
       .RawMethod<&SetFieldImpl>("SetField")
       .Method("StopAllCoroutines", &Component::StopAllCoroutines);

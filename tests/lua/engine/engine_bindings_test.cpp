@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/player.h"
@@ -192,7 +193,32 @@ TEST_F(EngineBindings, WebRequestCompletesThroughAScriptHandler) {
   EXPECT_TRUE(state->Eval<bool>("got.ok"));
 }
 
+struct Spinner : engine::Component {
+  const char* TypeName() const override { return "Spinner"; }
+  float speed = 1;
+  std::string label = "s";
+};
+
 TEST_F(EngineBindings, ComponentSerializedFieldsAndErrors) {
+  static bool registered = false;
+  if (!registered) {
+    engine::ComponentRegistry::Register<Spinner>("LuaTestSpinner").Field("speed", &Spinner::speed).Field("label", &Spinner::label);
+    registered = true;
+  }
+  Run(R"(
+    local go = Engine.GameObject("S")
+    sp = go:AddComponent("LuaTestSpinner")
+    assert(sp.speed == 1 and sp.label == "s" and sp.enabled)   -- fields from the registry
+    sp.speed = 2.5
+    sp:SetField("label", "fast")
+    assert(sp:GetField("label") == "fast" and sp.missing == nil)
+    local ok, err = pcall(function() sp.missing = 1 end)
+    assert(not ok and err:find("has no field 'missing'"), err)
+  )");
+  auto* spinner = engine::GameObject::Find("S")->GetComponent<Spinner>();
+  ASSERT_NE(spinner, nullptr);
+  EXPECT_FLOAT_EQ(spinner->speed, 2.5f);
+  EXPECT_EQ(spinner->label, "fast");
   Run(R"(
     local go = Engine.GameObject("X")
     local ok, err = pcall(function() go:AddComponent("NoSuchComponent") end)
