@@ -67,7 +67,7 @@ IResPtr ResManager::GetRes(const std::string& assetName, AssetTypeDesc assetType
   e.res = res;
   e.seq = mNextSeq++;
   e.pos = std::prev(mResList.end());
-  mSweepCandidates.emplace(e.seq, res->FullName());
+  mSweepCandidates.emplace(e.seq, res.get());
   mResDictionary[res->FullName()] = std::move(e);
   return res;
 }
@@ -76,7 +76,7 @@ void ResManager::NoteReleased(const IRes& res) {
   if (res.RefCount() > 0) return;
   auto it = mResDictionary.find(res.FullName());
   if (it == mResDictionary.end() || it->second.res.get() != &res) return;
-  mSweepCandidates.emplace(it->second.seq, it->first);
+  mSweepCandidates.emplace(it->second.seq, it->second.res.get());
 }
 
 void ResManager::PushIEnumeratorTask(const IEnumeratorTaskPtr& task) {
@@ -111,20 +111,20 @@ void ResManager::RemoveUnusedRes() {
   if (!mIsResMapDirty) return;
   mIsResMapDirty = false;
   if (mSweepCandidates.empty()) return;
-  std::vector<std::pair<std::uint64_t, std::string>> order(mSweepCandidates.begin(), mSweepCandidates.end());
+  std::vector<std::pair<std::uint64_t, IRes*>> order(mSweepCandidates.begin(), mSweepCandidates.end());
   mSweepCandidates.clear();
   // Newest first: the order a walk of the creation list from its end gives.
   std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (auto& [seq, name] : order) {
-    auto it = mResDictionary.find(name);
+  for (auto& [seq, raw] : order) {
+    if (raw->RefCount() > 0) continue;  // held again; a later release brings it back
+    auto it = mResDictionary.find(raw->FullName());
     if (it == mResDictionary.end() || it->second.seq != seq) continue;
     IResPtr res = it->second.res;
-    if (res->RefCount() > 0) continue;  // held again; a later release brings it back
     if (res->State() != ResState::Loading && res->ReleaseRes()) {
       mResList.erase(it->second.pos);
       mResDictionary.erase(it);
     } else {
-      mSweepCandidates.emplace(seq, name);  // looked at again by the next sweep
+      mSweepCandidates.emplace(seq, raw);  // looked at again by the next sweep
     }
   }
 }

@@ -100,7 +100,9 @@ class ResManager : public MonoSingleton<ResManager> {
   // Resources that may have no holder (new, released to zero, or loading at
   // the last sweep), by creation number: the sweep visits only these, newest
   // first, so its cost does not grow with the number of live resources.
-  std::unordered_map<std::uint64_t, std::string> mSweepCandidates;
+  // The pointers stay valid: an entry leaves the registry only in the sweep (which
+  // takes every candidate out first) or in ClearAll (which drops them all).
+  std::unordered_map<std::uint64_t, IRes*> mSweepCandidates;
   std::uint64_t mNextSeq = 0;
   std::vector<engine::Coroutine> mRunning;
 };
