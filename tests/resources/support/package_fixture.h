@@ -57,7 +57,7 @@ class LogCapture {
 };
 
 // One bundle of a package: its assets (name, kind, payload) and dependencies.
-struct BundleSpec {
+struct BundleDef {
   std::string name;
   std::vector<std::string> depends;
   struct Asset {
@@ -120,7 +120,7 @@ class PackageFixture : public ::testing::Test {
 
   // Writes the bundles under `bundleRoot` and returns the table of them (one
   // unit per bundle, one per asset; the asset's Depends lists its bundle first).
-  VDX::PackageData WriteBundles(const std::vector<BundleSpec>& bundles, const fs::path& bundleRoot) {
+  VDX::PackageData WriteBundles(const std::vector<BundleDef>& bundles, const fs::path& bundleRoot) {
     VDX::PackageData pkg;
     for (const auto& b : bundles) {
       engine::BundleWriter w(b.name);
@@ -155,7 +155,7 @@ class PackageFixture : public ::testing::Test {
 
   // The built-in package: bundles under StreamingAssets, table and config as
   // built-in resources.
-  void WriteBuiltinPackage(const std::vector<BundleSpec>& bundles, const std::string& resVersion = "1.1.1",
+  void WriteBuiltinPackage(const std::vector<BundleDef>& bundles, const std::string& resVersion = "1.1.1",
                            const std::string& packageName = "default_package") {
     VDX::PackageData pkg = WriteBundles(bundles, dir / "StreamingAssets");
     pkg.mPackageName = packageName;
@@ -166,10 +166,10 @@ class PackageFixture : public ::testing::Test {
   }
 
   // The usual sample: a shared bundle, a ui bundle depending on it.
-  static std::vector<BundleSpec> SampleBundles() {
+  static std::vector<BundleDef> SampleBundles() {
     return {
-        BundleSpec{"shared/common.ab", {}, {{"common", engine::AssetKind::Text, "common text", ""}}},
-        BundleSpec{"ui/main.ab",
+        BundleDef{"shared/common.ab", {}, {{"common", engine::AssetKind::Text, "common text", ""}}},
+        BundleDef{"ui/main.ab",
                    {"shared/common.ab"},
                    {{"hello", engine::AssetKind::Text, "hello text", "ui/hello.txt"},
                     {"a", engine::AssetKind::Text, "A", "a"},
