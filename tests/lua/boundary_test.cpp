@@ -65,7 +65,9 @@ class BoundaryTest : public ::testing::Test {
         .StaticFunction("UseGreeter", &UseGreeter);
   }
   void TearDown() override {
-    if (state.IsOpen()) EXPECT_EQ(lua_gettop(state), 0);  // host-side calls stay balanced
+    if (state.IsOpen()) {
+      EXPECT_EQ(lua_gettop(state), 0);  // host-side calls stay balanced
+    }
     Host::stored = nullptr;
     Host::storedFn = {};
   }

@@ -41,7 +41,9 @@ class EngineBindings : public ::testing::Test {
     lua::RegisterEngineLua(*state);
   }
   void TearDown() override {
-    if (state->IsOpen()) EXPECT_EQ(lua_gettop(*state), 0);  // host-side calls stay balanced
+    if (state->IsOpen()) {
+      EXPECT_EQ(lua_gettop(*state), 0);  // host-side calls stay balanced
+    }
     state.reset();
     player.reset();
     engine::Debug::SetStderrEnabled(true);
