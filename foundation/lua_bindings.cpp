@@ -27,19 +27,24 @@ void RegisterFoundationLua(lua::State& state);
 
 namespace {
 
+// Any value as tostring shows it: a log line never raises for a nil or a table.
+std::string TextAt(lua_State* L, int i) {
+  if (lua_type(L, i) == LUA_TSTRING) return lua::Stack<std::string>::Get(L, i);
+  lua_getglobal(L, "tostring");
+  lua_pushvalue(L, i);
+  lua_call(L, 1, 1);
+  const char* s = lua_tostring(L, -1);
+  std::string out = s ? s : "";
+  lua_pop(L, 1);
+  return out;
+}
+
 // Log.I(msg, ...): the extra arguments (any values, as tostring gives them) are
 // the composite-format arguments; with none the text is written as it is.
 FormatArgs ExtraArgs(lua_State* L, int first) {
   FormatArgs args;
   int top = lua_gettop(L);
-  for (int i = first; i <= top; ++i) {
-    lua_getglobal(L, "tostring");
-    lua_pushvalue(L, i);
-    lua_call(L, 1, 1);
-    const char* s = lua_tostring(L, -1);
-    args.emplace_back(s ? s : "");
-    lua_pop(L, 1);
-  }
+  for (int i = first; i <= top; ++i) args.push_back(TextAt(L, i));
   return args;
 }
 
@@ -51,7 +56,7 @@ FormatArgs ArgsAt(lua_State* L) {
 
 template <void (*Plain)(std::string_view), void (*Formatted)(std::string_view, const FormatArgs&)>
 int LogCall(lua_State* L) {
-  std::string msg = lua::Stack<std::string>::Get(L, 1);
+  std::string msg = TextAt(L, 1);
   if (lua_gettop(L) <= 1) Plain(msg);
   else Formatted(msg, ArgsAt(L));
   return 0;

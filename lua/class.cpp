@@ -251,7 +251,7 @@ int BoxToString(lua_State* L) {
 int BoxEq(lua_State* L) {
   Box* a = ToBox(L, 1);
   Box* b = ToBox(L, 2);
-  lua_pushboolean(L, a && b && a->ptr == b->ptr);
+  lua_pushboolean(L, a && b && a->ptr == b->ptr && a->type == b->type);
   return 1;
 }
 

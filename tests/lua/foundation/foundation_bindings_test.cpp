@@ -45,15 +45,17 @@ TEST_F(FoundationBindings, LogLevelsAndFormatting) {
     VDX.Log.I("hidden")
     VDX.Log.E("shown {0}", {"x"})
     VDX.Log.Level = VDX.LogLevel.Normal
+    VDX.Log.I(nil)
   )");
   engine::Debug::RemoveLogHandler(token);
   engine::Debug::SetStderrEnabled(true);
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0].first, "plain {0}");
   EXPECT_EQ(lines[1].first, "card 7 of hearts");
   EXPECT_EQ(lines[2].second, engine::LogType::Warning);
   EXPECT_EQ(lines[3].first, "shown x");
   EXPECT_EQ(lines[3].second, engine::LogType::Error);
+  EXPECT_EQ(lines[4].first, "nil");
 }
 
 TEST_F(FoundationBindings, CodecsRoundTripThroughScripts) {
