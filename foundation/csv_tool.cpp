@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "engine/core/log.h"
 #include "foundation/exception.h"
@@ -160,9 +159,12 @@ CSVRow CSVTool::ParseLine(std::string_view line) {
 CSVRows CSVTool::Read(const std::string& filePath, const std::string& encoding) {
   std::ifstream in(filePath, std::ios::binary);
   if (!in) throw FileNotFoundException("Could not find file '" + filePath + "'");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
+  // Read with checks: a directory (or a failing device) opens fine here but then
+  // fails to read, which must not pass for an empty table.
+  std::string text;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) text.append(buffer, static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) throw IOException("Could not read file '" + filePath + "'");
   if (IsUtf8Name(encoding)) {
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   } else {

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "foundation/exception.h"
 
@@ -93,10 +92,13 @@ NullableString FileExplore::ReadFile(const std::string& filePath) {
   if (!fs::is_regular_file(filePath, ec)) return std::nullopt;
   std::ifstream in(filePath, std::ios::binary);
   if (!in) throw IOException("Could not open file '" + filePath + "'");
-  std::ostringstream ss;
-  ss << in.rdbuf();
+  // A read error marks the stream bad only through read(); streaming the buffer
+  // out would hide it and hand back a short text.
+  std::string text;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) text.append(buffer, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) throw IOException("Could not read file '" + filePath + "'");
-  return ss.str();
+  return text;
 }
 
 bool FileExplore::isDirExist(const std::string& dirPath) {

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "foundation/log.h"
 
@@ -20,10 +19,12 @@ std::string ReadWhole(const std::string& path) {
     if (!std::filesystem::exists(path, ec)) throw FileNotFoundException("Could not find file '" + path + "'");
     throw IOException("Could not open file '" + path + "'");
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
+  // read() marks the stream bad on a read error; streaming the buffer out would not.
+  std::string text;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) text.append(buffer, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) throw IOException("Could not read file '" + path + "'");
-  return ss.str();
+  return text;
 }
 
 void WriteWhole(const std::string& path, std::string_view data) {

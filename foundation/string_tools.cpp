@@ -19,7 +19,11 @@ std::string_view Trim(std::string_view s) {
 
 std::int32_t ParseInt(std::string_view piece) {
   std::string_view t = Trim(piece);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  // One optional sign: from_chars takes '-' itself, so "+-5" must not get through.
+  if (!t.empty() && t.front() == '+') {
+    t.remove_prefix(1);
+    if (!t.empty() && t.front() == '-') t = {};
+  }
   std::int32_t value = 0;
   auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
   if (ec == std::errc::result_out_of_range)
@@ -31,7 +35,9 @@ std::int32_t ParseInt(std::string_view piece) {
 
 float ParseFloat(std::string_view piece) {
   std::string t(Trim(piece));
-  if (t.empty()) throw VDX::FormatException("Input string was not in a correct format: '" + std::string(piece) + "'");
+  // Decimal numbers only: strtof would also read hexadecimal ("0x10" as 16).
+  if (t.empty() || t.find_first_of("xX") != std::string::npos)
+    throw VDX::FormatException("Input string was not in a correct format: '" + std::string(piece) + "'");
   // strtof in the "C" locale of this process: '.' is the decimal point.
   char* end = nullptr;
   float value = std::strtof(t.c_str(), &end);

@@ -96,6 +96,9 @@ TEST_F(CSVToolTest, ReadRules) {
   CSVTool::Write(dir / "c.csv", "UTF-8", {{"\"q", "z"}});
   EXPECT_EQ(CSVTool::Read(dir / "c.csv"), (VDX::CSVRows{{"q,z\r\n"}}));
   EXPECT_THROW(CSVTool::Read(dir / "missing.csv"), VDX::IOException);
+  EXPECT_THROW(CSVTool::Read(dir.path().string()), VDX::IOException);  // a directory is no empty table
+  vdxtest::WriteFileBytes(dir / "empty.csv", "");
+  EXPECT_EQ(CSVTool::Read(dir / "empty.csv"), VDX::CSVRows{});
 }
 
 TEST_F(CSVToolTest, OtherEncodings) {

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 
+#include "foundation/csv_tool.h"
 #include "foundation/exception.h"
 #include "foundation/file_wrap.h"
+#include "foundation/serialize_helper.h"
 #include "foundation/support/temp_dir.h"
 
 namespace {
@@ -102,6 +104,17 @@ TEST(FileExplore, CopyFileMakesTheDirectoryAndRespectsOverwrite) {
   FileExplore::CopyFile(dir / "src", dir / "deep/er/dst", true);
   EXPECT_EQ(vdxtest::ReadFileBytes(dir / "deep/er/dst"), "two");
   EXPECT_THROW(FileExplore::CopyFile(dir / "nothing", dir / "d2", true), VDX::FileNotFoundException);
+}
+
+// A file that opens but fails to read (the kernel answers EIO at offset 0 of
+// /proc/self/mem) must raise, not come back as a short or empty text.
+TEST(FileExplore, ReadErrorsAreRaisedNotShortened) {
+  const std::string path = "/proc/self/mem";
+  if (!fs::is_regular_file(path)) GTEST_SKIP() << "no /proc here";
+  EXPECT_THROW(FileExplore::ReadFile(path), VDX::IOException);
+  EXPECT_THROW(VDX::CSVTool::Read(path), VDX::IOException);
+  EXPECT_THROW(VDX::SerializeHelper::LoadJson(path), VDX::IOException);
+  EXPECT_EQ(FileWrap::Read(path), std::nullopt);  // the forgiving reader gives null
 }
 
 }  // namespace

@@ -29,13 +29,16 @@ TEST(StringTools, SplitNumbers) {
   };
   for (const auto& c : cases) EXPECT_EQ(StringTools::SplitInt(c.text, ','), c.ints) << c.text;
   EXPECT_EQ(StringTools::SplitInt(std::nullopt, ','), Ints{});
-  for (const char* bad : {"1,x", "1.5", "2147483648", "1 2", "--1", "0x10", ", ,"}) {
+  for (const char* bad : {"1,x", "1.5", "2147483648", "1 2", "--1", "+-1", "0x10", ", ,"}) {
     EXPECT_THROW(StringTools::SplitInt(bad, ','), VDX::FormatException) << bad;
   }
   EXPECT_EQ(StringTools::SplitFloat("1.5;;-2;3e2", ';'), (std::vector<float>{1.5f, -2.0f, 300.0f}));
   EXPECT_EQ(StringTools::SplitFloat(" ", ';'), std::vector<float>{});
   EXPECT_THROW(StringTools::SplitFloat("1.5;abc", ';'), VDX::FormatException);
   EXPECT_THROW(StringTools::SplitFloat("1,5", ';'), VDX::FormatException);
+  for (const char* bad : {"0x10", "-0X1p3", "+-2"}) {
+    EXPECT_THROW(StringTools::SplitFloat(bad, ';'), VDX::FormatException) << bad;
+  }
 }
 
 }  // namespace
