@@ -155,17 +155,27 @@ void Versions::CheckDownLoad() {
   downList.clear();
   failList.clear();
   const auto local = Version();
-  for (const auto& info : VersionRequest->Version.fileList) {
-    if (local->Contains(info)) continue;
-    // A table an earlier, partly failed batch already put in the cache is not
-    // fetched again (its version file was not updated then).
-    if (SeedDownload::IsPlainFileName(info.name)) {
-      const std::string cached = CacheDir() + "/" + info.name;
-      if (FileTool::Exists(cached)) {
-        const auto md5 = MD5Tool::BuildFileMd5(cached);
-        if (md5 && *md5 == info.md5) continue;
-      }
-    }
+  // A table an earlier, partly failed batch already put in the cache is not
+  // fetched again (its version file was not updated then).
+  auto inCache = [](const SeedFileInfo& info) {
+    if (!SeedDownload::IsPlainFileName(info.name)) return false;
+    const std::string cached = CacheDir() + "/" + info.name;
+    if (!FileTool::Exists(cached)) return false;
+    const auto md5 = MD5Tool::BuildFileMd5(cached);
+    return md5 && *md5 == info.md5;
+  };
+  const auto& server = VersionRequest->Version.fileList;
+  // While the shipped tables are in use, a complete batch switches the next
+  // start over to the cache alone, which must then hold the whole set: the
+  // tables unchanged since the package are fetched along with the changed ones.
+  bool anyChanged = false;
+  if (!IsCache()) {
+    for (const auto& info : server)
+      if (!local->Contains(info) && !inCache(info)) anyChanged = true;
+  }
+  for (const auto& info : server) {
+    if (local->Contains(info) && !anyChanged) continue;
+    if (inCache(info)) continue;
     downList.push_back(std::make_shared<SeedDownload>(info));
     Log::I("需要下载的种子文件: " + info.name);
   }

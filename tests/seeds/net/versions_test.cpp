@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "seeds/config/seed_config_model.h"
 #include "seeds/net/cdn_server.h"
 #include "seeds/net/versions.h"
 #include "seeds/system/support/seed_fixture.h"
@@ -104,6 +105,55 @@ TEST_F(VersionsTest, NewerVersionFetchesChangedFilesTwoAtATime) {
   EXPECT_FALSE(std::filesystem::exists(Staged(kA)));
   EXPECT_EQ(ReadText(CacheDir() + "/solitaire_seed_version.json"), server.ToJson());
   EXPECT_EQ(FileHits(), 3);
+}
+
+TEST_F(VersionsTest, FirstUpdateOverShippedTablesFetchesTheWholeSet) {
+  // The app ships all three tables; the server changes only kA.
+  const std::map<std::string, std::string> shipped{{kA, Body(kA, 0)}, {kB, Body(kB, 2)}, {kC, Body(kC, 3)}};
+  VersionManifest package{"", "1.0.0", {}};
+  for (const auto& [name, body] : shipped) {
+    package.fileList.push_back({name, MD5Tool::GetStringMd5(body)});
+    files[name] = body;
+  }
+  files["solitaire_seed_version"] = package.ToJson();
+
+  // Same version and entries as shipped: nothing is fetched or written.
+  Publish("1.0.0", shipped);
+  SeedSystem::Init();
+  ASSERT_TRUE(RunUntil([&] { return Finished(); }));
+  EXPECT_EQ(FileHits(), 0);
+  EXPECT_FALSE(std::filesystem::exists(CacheDir() + "/solitaire_seed_version.json"));
+
+  // A newer set: the cache that its version file switches on must hold every
+  // table, not only the changed one.
+  auto update = shipped;
+  update[kA] = Body(kA, 1);
+  const auto server = Publish("1.0.1", update);
+  cdn.ClearLog();
+  SeedSystem::Reset();
+  SeedSetting::CdnBase = cdn.Base();
+  SeedSystem::Versions->TimeoutSeconds = 5;
+  InstallFunctions();
+  SeedSystem::Init();
+  ASSERT_FALSE(V().IsCache());
+  ASSERT_TRUE(RunUntil([&] { return Finished(); }));
+  EXPECT_TRUE(V().failList.empty());
+  EXPECT_EQ(FileHits(), 3);
+  for (const auto& [name, body] : update) EXPECT_EQ(ReadText(Cached(name)), body) << name;
+  EXPECT_EQ(ReadText(CacheDir() + "/solitaire_seed_version.json"), server.ToJson());
+
+  // Next start reads the cache alone and still has every table's items.
+  cdn.ClearLog();
+  SeedSystem::Reset();
+  SeedSetting::CdnBase = cdn.Base();
+  SeedSystem::Versions->TimeoutSeconds = 5;
+  InstallFunctions();
+  SeedSystem::Init();
+  ASSERT_TRUE(V().IsCache());
+  for (const char* id : {"solitaire_seed_config-1", "solitaire_normal3_config-2", "solitaire_challenge1_config-3"})
+    EXPECT_NE(SeedSystem::ConfigModel->GetSeedItem(id, ESeedType::Normal_Draw1), nullptr) << id;
+  ASSERT_TRUE(RunUntil([&] { return Finished(); }));
+  EXPECT_EQ(FileHits(), 0);
 }
 
 TEST_F(VersionsTest, Md5DifferingOnlyInCaseFailsAfterThreeAttempts) {
