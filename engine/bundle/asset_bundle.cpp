@@ -146,6 +146,9 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(std::shared_ptr<const BundleData>
     if (error) *error = "another AssetBundle with the same name is already loaded: " + data->name;
     return nullptr;
   }
+  // Loaded bundles belong to the running player: its bundle system unloads them
+  // when the player shuts down, so a later player can load them again.
+  if (Player* player = Player::Current()) player->GetSystem<BundleSystem>();
   auto b = std::make_shared<AssetBundle>(std::move(data));
   b->loaded_ = true;
   Loaded().push_back(b);
