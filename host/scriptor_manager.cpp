@@ -24,7 +24,7 @@ ScriptorManager::~ScriptorManager() {
 }
 
 void ScriptorManager::OnSingletonInit() {
-  mResLoader = std::make_shared<ScriptFileLoader>();
+  mResLoader = std::make_shared<ResLoader>();
   CreateLuaEnv();
 }
 
@@ -34,8 +34,8 @@ void ScriptorManager::CreateLuaEnv() {
 }
 
 std::optional<std::string> ScriptorManager::LoadLua(std::string& filepath) {
-  if (!mResLoader) mResLoader = std::make_shared<ScriptFileLoader>();
-  auto asset = mResLoader->LoadTextSync(filepath + ".lua");
+  if (!mResLoader) mResLoader = std::make_shared<ResLoader>();
+  auto asset = mResLoader->LoadTextAsset(filepath + ".lua");
   if (!asset) return std::nullopt;
   const auto& bytes = asset->bytes();
   std::string raw(bytes.begin(), bytes.end());
@@ -59,8 +59,8 @@ void ScriptorManager::ReallyRestartGame() {
     return;
   }
   if (self->mResLoader) {
-    self->mResLoader->ReleaseAll();
-    self->mResLoader = std::make_shared<ScriptFileLoader>();
+    self->mResLoader->ReleaseAllRes();
+    self->mResLoader = std::make_shared<ResLoader>();
   }
   HostHooks& hooks = HostHooks::Get();
   if (hooks.clearResRegistry) hooks.clearResRegistry();

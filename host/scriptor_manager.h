@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/mono_singleton.h"
-#include "host/script_file_loader.h"
+#include "resources/res_loader.h"
 #include "lua/state.h"
 
 namespace VDX {
@@ -28,7 +28,7 @@ class ScriptorManager : public MonoSingleton<ScriptorManager> {
   static inline bool isRestarted = false;
 
   std::unique_ptr<lua::State> mLuaEnv;
-  std::shared_ptr<ScriptFileLoader> mResLoader;
+  std::shared_ptr<ResLoader> mResLoader;
   float lastGCTime = 0.0f;
   static constexpr float GCInterval = 1.0f;
 
@@ -36,9 +36,10 @@ class ScriptorManager : public MonoSingleton<ScriptorManager> {
   // DisposeLuaEnv).
   lua::State* LuaEnv() const { return mLuaEnv.get(); }
 
-  // The module loader: "<filepath>.lua" from the script files (dots kept, not
-  // turned into directories), opened when it is an encrypted envelope; nullopt when
-  // there is no such file. `filepath` is left unchanged.
+  // The module loader: the text asset "<filepath>.lua" through the resource
+  // loader and the active package's asset table (dots kept, so "ui.main" asks
+  // for the one asset "ui.main.lua"), opened when it is an encrypted envelope;
+  // nullopt when there is no such asset. `filepath` is left unchanged.
   std::optional<std::string> LoadLua(std::string& filepath);
 
   // Requests a soft restart; the entry component carries it out.

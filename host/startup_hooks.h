@@ -8,6 +8,10 @@
 namespace VDX {
 
 struct HostHooks {
+  // The resource registry's steps come installed (the host links it); the
+  // others stay empty until their subsystem installs them.
+  HostHooks();
+
   // Start-up, in the order Main runs them (steps 4 to 7).
   std::function<void()> initSDK;           // SDKBridge::InitSDK
   std::function<void()> checkStartGame;    // HotCandyManager::CheckStartGame (synchronous)

@@ -28,10 +28,6 @@
 #include "lua/state.h"
 #include "seeds/lua_bindings.h"
 #endif
-#ifdef VDX_PLAYER_WITH_RESOURCES
-#include "host/startup_hooks.h"
-#include "resources/res_manager.h"
-#endif
 #ifdef VDX_PLAYER_WITH_RESOURCES_LUA
 #include "lua/state.h"
 #include "resources/lua_bindings.h"
@@ -65,17 +61,6 @@ void RegisterLayers() {
 #endif
 #ifdef VDX_PLAYER_WITH_DEBUGTOOLS_LUA
   VDX::AddDebugToolsLuaOpener();
-#endif
-#ifdef VDX_PLAYER_WITH_RESOURCES
-  // The resource registry's steps of the start-up and of the soft restart.
-  VDX::HostHooks& hooks = VDX::HostHooks::Get();
-  hooks.initResManager = [] { VDX::ResManager::Init(); };
-  hooks.clearResRegistry = [] {
-    if (VDX::ResManager* registry = VDX::ResManager::Instance()) {
-      registry->ClearAllIEnumeratorTask();
-      registry->ClearAll();
-    }
-  };
 #endif
 }
 

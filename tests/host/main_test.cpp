@@ -1,5 +1,6 @@
 // The entry component: start-up order, per-frame forwarding, both restarts and
 // the screen rules.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "engine/core/application.h"
@@ -20,16 +21,17 @@ class MainTest : public HostTest {};
 
 TEST_F(MainTest, StartUpRunsTheStepsInOrder) {
   std::vector<std::string> order;
-  auto hook = [&](const char* name) {
-    return [&order, name] {
+  VDX::HostHooks& hooks = VDX::HostHooks::Get();
+  auto hook = [&](const char* name, std::function<void()> step = {}) {
+    return [&order, name, step] {
       // Every subsystem step comes before the script host exists.
       order.push_back(std::string(name) + (ScriptorManager::HasInstance() ? "+env" : ""));
+      if (step) step();  // the real step, where there is one: the scripts need the registry
     };
   };
-  VDX::HostHooks& hooks = VDX::HostHooks::Get();
   hooks.initSDK = hook("initSDK");
   hooks.checkStartGame = hook("checkStartGame");
-  hooks.initResManager = hook("initResManager");
+  hooks.initResManager = hook("initResManager", hooks.initResManager);
   hooks.initCrashReport = hook("initCrashReport");
   StartPlayer();
   VDX::Main* main = FindMain();
@@ -125,7 +127,10 @@ TEST_F(MainTest, SoftRestartFromUpdateIsSeenInTheSameFrame) {
   std::vector<std::string> cleared;
   VDX::HostHooks::Get().clearLogActionList = [&] { cleared.push_back("clear@" + std::to_string(engine::Time::frameCount())); };
   int resInits = 0, sdkInits = 0, hotChecks = 0, crashInits = 0;
-  VDX::HostHooks::Get().initResManager = [&] { ++resInits; };
+  VDX::HostHooks::Get().initResManager = [&, step = VDX::HostHooks::Get().initResManager] {
+    ++resInits;
+    step();
+  };
   VDX::HostHooks::Get().initSDK = [&] { ++sdkInits; };
   VDX::HostHooks::Get().checkStartGame = [&] { ++hotChecks; };
   VDX::HostHooks::Get().initCrashReport = [&] { ++crashInits; };

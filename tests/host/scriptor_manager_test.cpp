@@ -6,6 +6,7 @@
 #include "foundation/xxtea.h"
 #include "host/lua_tools.h"
 #include "host/scriptor_manager.h"
+#include "resources/res_manager.h"
 #include "host/startup_hooks.h"
 #include "host/support/host_fixture.h"
 
@@ -113,14 +114,17 @@ TEST_F(ScriptorManagerTest, HousekeepingReleasesWhatLuaDropped) {
 
 TEST_F(ScriptorManagerTest, ReallyRestartGameTearsDownInOrder) {
   std::vector<std::string> order;
-  VDX::HostHooks::Get().clearResRegistry = [&] { order.push_back("registry"); };
+  VDX::HostHooks::Get().clearResRegistry = [&, step = VDX::HostHooks::Get().clearResRegistry] {
+    order.push_back("registry");
+    step();
+  };
   VDX::HostHooks::Get().stopHttpRequests = [&] { order.push_back("http"); };
   WriteResource("mod.lua.txt", "return {}");
   StartPlayer();
   Step();
   size_t held = Manager().mResLoader->HeldCount();  // the Application file
   Env().DoString("require 'mod' function cb(s) record('cb:' .. tostring(s)) end");
-  EXPECT_EQ(Manager().mResLoader->HeldCount(), held + 1);
+  EXPECT_EQ(Manager().mResLoader->HeldCount(), held + 2);  // the module and its bundle
   auto oldLoader = Manager().mResLoader;
 
   // A host callback bound to a script function of the old environment.
@@ -144,13 +148,17 @@ TEST_F(ScriptorManagerTest, ReallyRestartGameTearsDownInOrder) {
   EXPECT_EQ(Recorder::Joined(), "cb:before");
   // The new environment has the loader and a fresh global table.
   EXPECT_EQ(Env().GetGlobal<lua::Ref>("cb").type(), LUA_TNIL);
+  VDX::ResManager::Init();  // as the entry component's restart does next
   Env().DoString("require 'mod'");
-  EXPECT_EQ(Manager().mResLoader->HeldCount(), 1u);
+  EXPECT_EQ(Manager().mResLoader->HeldCount(), 2u);  // the module and its bundle
 }
 
 TEST_F(ScriptorManagerTest, ReallyRestartGameWithoutEnvironmentStillReleases) {
   std::vector<std::string> order;
-  VDX::HostHooks::Get().clearResRegistry = [&] { order.push_back("registry"); };
+  VDX::HostHooks::Get().clearResRegistry = [&, step = VDX::HostHooks::Get().clearResRegistry] {
+    order.push_back("registry");
+    step();
+  };
   VDX::HostHooks::Get().stopHttpRequests = [&] { order.push_back("http"); };
   WriteResource("mod.lua.txt", "return {}");
   StartPlayer();

@@ -1,10 +1,14 @@
 #include "host/support/host_fixture.h"
 
 #include <atomic>
+#include <cctype>
+#include <iterator>
 #include <fstream>
 #include <random>
 #include <thread>
 
+#include "engine/bundle/bundle_format.h"
+#include "foundation/md5.h"
 #include "foundation/mono_singleton.h"
 #include "host/host_setup.h"
 #include "host/lua_bindings.h"
@@ -12,6 +16,8 @@
 #include "host/sdk_messenger.h"
 #include "host/startup_hooks.h"
 #include "lua/lua.h"
+#include "resources/asset_datas.h"
+#include "resources/res_manager.h"
 
 namespace host_test {
 
@@ -129,20 +135,78 @@ void HostTest::TearDown() {
   std::filesystem::remove_all(root_, ec);
 }
 
-void HostTest::WriteResource(const std::string& fileName, const std::string& text) {
-  std::filesystem::path p = root_ / "Resources" / fileName;
+namespace {
+void WriteFile(const std::filesystem::path& p, const std::string& text) {
   std::filesystem::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << text;
+}
+}  // namespace
+
+void HostTest::WriteResource(const std::string& fileName, const std::string& text) {
+  WriteFile(root_ / "Resources" / fileName, text);
+  bool script = fileName.find(".lua.") != std::string::npos;
+  if (script && player_) {
+    // The game is running: pack the new script and read the asset table again.
+    PackScripts();
+    if (VDX::ResManager* registry = VDX::ResManager::Instance()) {
+      registry->ClearGroupData();
+      VDX::ResManager::Init();
+    }
+  }
 }
 
 void HostTest::WriteScene(const std::string& name, const std::string& json) {
   std::ofstream(root_ / "Scenes" / (name + ".scene.json"), std::ios::binary) << json;
 }
 
+void HostTest::PackScripts() {
+  namespace fs = std::filesystem;
+  // One bundle per script, so that a script written while the game runs does
+  // not have to replace a bundle that is loaded already.
+  VDX::PackageData package;
+  package.SetPackageName("default_package");
+  for (const auto& e : fs::recursive_directory_iterator(root_ / "Resources")) {
+    if (!e.is_regular_file()) continue;
+    std::string rel = fs::relative(e.path(), root_ / "Resources").generic_string();
+    std::string asset;  // "Application.lua"
+    for (const char* suffix : {".lua.txt", ".lua.bytes"}) {
+      std::string_view sv(suffix);
+      if (rel.size() > sv.size() && rel.compare(rel.size() - sv.size(), sv.size(), sv) == 0)
+        asset = rel.substr(0, rel.size() - sv.size() + 4);
+    }
+    if (asset.empty()) continue;
+    std::string alias = asset;
+    for (auto& ch : alias) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    std::ifstream in(e.path(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    std::string bundleName = "lua/" + alias + ".ab";
+    fs::path bundleFile = root_ / "StreamingAssets" / bundleName;
+    if (!fs::exists(bundleFile)) {
+      engine::BundleWriter writer(bundleName);
+      writer.AddAsset(alias, engine::AssetKind::Text, std::string_view(text));
+      fs::create_directories(bundleFile.parent_path());
+      std::string error;
+      if (!writer.WriteFile(bundleFile.string(), &error)) throw std::runtime_error("script bundle: " + error);
+    }
+    package.AddAssetUnit(bundleName, bundleName, VDX::ObjectAssetTypeCode::AssetBundle, std::nullopt,
+                         VDX::MD5::BuildFileMd5(bundleFile.string()).value_or(""));
+    package.AddAssetUnit("scripts/" + asset, alias, VDX::ObjectAssetTypeCode::TextAsset,
+                         std::vector<std::string>{bundleName}, "");
+  }
+  WriteFile(root_ / "Resources" / "default_package.bytes", package.GetSerializeData()->Serialize());
+  WriteFile(root_ / "Resources" / "resources_config.json",
+            R"({"resVersion": "1.1.1", "packages": ["default_package"]})");
+}
+
 void HostTest::StartPlayer(engine::PlayerOptions options, const std::string& scene) {
+  PackScripts();
   options.gameDir = root_;
   options.firstScene = scene;
   player_ = std::make_unique<engine::Player>(options);
+  // Scenes without the entry component still load scripts: read the package's
+  // tables now, as the entry component's start-up would (it reads them again).
+  VDX::ResManager::Init();
   player_->Start();
 }
 

@@ -37,6 +37,11 @@ class HostTest : public ::testing::Test {
 
   void WriteResource(const std::string& fileName, const std::string& text);
   void WriteScene(const std::string& name, const std::string& json);
+  // Packs every "<module>.lua.txt" written under Resources/ into the game's
+  // built-in package the way the packaging tool does: one bundle of scripts under
+  // StreamingAssets/, the asset table and resources_config as built-in data.
+  // StartPlayer calls it.
+  void PackScripts();
   // Starts a player on `scene` (its Start loads the scene; no frame yet).
   void StartPlayer(engine::PlayerOptions options = {}, const std::string& scene = "VendrixScene");
   void Step(int frames = 1, float dt = 1.0f / 60.0f);
