@@ -5,5 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset default
-cmake --build --preset default --target player
-exec build/default/app/player/player game --frames 300 "$@"
+# The sample game is assembled in the build tree: its scripts come from the
+# built-in package that vdx-pack makes from game/.
+cmake --build --preset default --target player game_package
+exec build/default/app/player/player build/default/sample-game --frames 300 "$@"

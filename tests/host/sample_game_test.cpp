@@ -11,11 +11,14 @@ namespace {
 class SampleGame : public HostTest {};
 
 TEST_F(SampleGame, PlaysAGameAndRestartsForTheNextDeal) {
+#ifndef VDX_GAME_DIR
+  GTEST_SKIP() << "the packed sample game is built with the packaging tool";
+#else
   // The game deals its second seed once a restart happened in this process;
   // earlier tests of this binary may have restarted.
   VDX::ScriptorManager::isRestarted = false;
   engine::PlayerOptions options;
-  options.gameDir = std::filesystem::path(VDX_SOURCE_DIR) / "game";
+  options.gameDir = VDX_GAME_DIR;
   options.persistentDataPath = root_ / "Persistent";
   options.firstScene = "Boot";
   player_ = std::make_unique<engine::Player>(options);
@@ -38,6 +41,7 @@ TEST_F(SampleGame, PlaysAGameAndRestartsForTheNextDeal) {
   EXPECT_GT(next, restart);
   EXPECT_TRUE(Logged(engine::LogType::Error).empty());
   EXPECT_TRUE(Logged(engine::LogType::Exception).empty());
+#endif
 }
 
 }  // namespace
