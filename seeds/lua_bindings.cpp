@@ -145,7 +145,8 @@ void RegisterVersions(lua::State& s) {
       .ReadOnlyField("Status", &SeedDownload::Status)
       .ReadOnlyField("DownFileInfo", &SeedDownload::DownFileInfo)
       .Property("Progress", &SeedDownload::Progress)
-      .Property("IsDone", &SeedDownload::IsDone);
+      .Property("IsDone", &SeedDownload::IsDone)
+      .Method("CopyToCache", &SeedDownload::CopyToCache);
   lua::Class<FileDownloader>(s, "SolitaireSeed.FileDownloader")
       .Constructor<>()
       .Field("MainUrl", &FileDownloader::MainUrl)

@@ -139,6 +139,8 @@ void RegisterConfig(lua::State& s) {
       .ReadOnlyField("SeedType", &SeedGroup::SeedType)
       .Field("Items", &SeedGroup::Items)
       .Method("AddSeedItem", &SeedGroup::AddSeedItem)
+      .Method("AddNorSeedItem", &SeedGroup::AddNorSeedItem)
+      .Method("AddChaSeedItem", &SeedGroup::AddChaSeedItem)
       .StaticFunction("GetDailyChallengeKey", &SeedGroup::GetDailyChallengeKey)
       .Method("GetDifficultyItems", [](const SeedGroup& g, ESeedDifficulty d) -> std::optional<std::vector<SeedConfigItemPtr>> {
         const auto* list = g.GetDifficultyItems(d);
@@ -151,6 +153,13 @@ void RegisterConfig(lua::State& s) {
       .Field("CurSeedConstant", &SeedConfigModel::CurSeedConstant)
       .Property("items", [](const SeedConfigModel& m) { return m.items; })
       .Method("InitModel", &SeedConfigModel::InitModel)
+      .Method("LoadConstantConfig", &SeedConfigModel::LoadConstantConfig)
+      .Method("InitNewConstantConfig", &SeedConfigModel::InitNewConstantConfig)
+      .Method("InitSeedConstant", [](SeedConfigModel& m, const std::string& t) { m.InitSeedConstant(t); })
+      .Method("InitSeedProbConstant",
+              [](SeedConfigModel& m, const std::string& t) { return m.InitSeedProbConstant(t); })
+      .Method("LoadCacheConfig", &SeedConfigModel::LoadCacheConfig)
+      .Method("LoadPackageConfig", &SeedConfigModel::LoadPackageConfig)
       .Method("UpdateCurSeedConstant", &SeedConfigModel::UpdateCurSeedConstant)
       .Method("IsOpen", &SeedConfigModel::IsOpen)
       .StaticFunction("GetSeedItemKey", &SeedConfigModel::GetSeedItemKey)

@@ -262,3 +262,40 @@ TEST_F(SeedFlowLuaTest, ScriptErrorsAndMissingFunctions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SeedFlowLuaTest, ModelLoadingStepsAreCallable) {
+  const std::string table = nlohmann::ordered_json::array({Item("N1", 1, 2, 1), Item("N2", 1, 3, 2)}).dump();
+  NewState({{"solitaire_seed_config", table}}, {{"seed_computer_config", "1=1_5-0,100"}});
+  L->DoString(R"lua(
+    local m = SolitaireSeed.SeedSystem.ConfigModel
+    package = #m:LoadPackageConfig()
+    cache = #m:LoadCacheConfig()
+    local row = m:InitSeedProbConstant("5-0;20;80")
+    rowCount, rowLast = row.GameCount, row.ProbList[3]
+    noRow = m:InitSeedProbConstant("") == nil
+    local g = SolitaireSeed.SeedGroup(SolitaireSeed.ESeedType.DayChallenge_Draw1)
+    local c = SolitaireSeed.SeedConfigItem()
+    c.seed_id, c.draw_type, c.date_id, c.rank_id = "C", SolitaireSeed.ESeedType.DayChallenge_Draw1, 7, 1
+    g:AddChaSeedItem(c)
+    challenge = g:GetChallengeSeedItem(7, 1).seed_id
+    local n = SolitaireSeed.SeedConfigItem()
+    n.seed_id, n.draw_type, n.seed_tep = "N", SolitaireSeed.ESeedType.Normal_Draw1, 2
+    g:AddNorSeedItem(n)
+    normal = #g.Items
+  )lua");
+  EXPECT_EQ(L->Eval<int>("package"), 2);
+  EXPECT_EQ(L->Eval<int>("cache"), 0);
+  EXPECT_EQ(L->Eval<int>("rowCount"), 5);
+  EXPECT_EQ(L->Eval<int>("rowLast"), 80);
+  EXPECT_TRUE(L->Eval<bool>("noRow"));
+  EXPECT_EQ(Str("challenge"), "C");
+  EXPECT_EQ(L->Eval<int>("normal"), 1);
+  L->DoString("SolitaireSeed.SeedSystem.ConfigModel:InitSeedConstant('')");
+  L->DoString("SolitaireSeed.SeedSystem.ConfigModel:InitNewConstantConfig()");
+  // Loading the tables a second time meets every key again.
+  EXPECT_THROW(L->DoString("SolitaireSeed.SeedSystem.ConfigModel:LoadConstantConfig()"), std::exception);
+}
+
+}  // namespace
