@@ -252,14 +252,22 @@ void RegisterUtil(lua::State& s) {
       .StaticFunction("DeleteFile", &FileTool::DeleteFile);
   lua::Class<MD5Tool>(s, "SolitaireSeed.MD5Tool")
       .StaticFunction("BuildFileMd5", &MD5Tool::BuildFileMd5)
-      .StaticFunction("BuildBytesMd5", [](const std::string& b) { return MD5Tool::BuildBytesMd5(ToBytes(b)); })
-      .StaticFunction("GetStringMd5", [](const std::string& t) { return MD5Tool::GetStringMd5(t); })
+      // nil in, nil out, as for a missing array or text.
+      .StaticFunction("BuildBytesMd5", [](std::optional<std::string> b) -> std::optional<std::string> {
+        if (!b) return std::nullopt;
+        return MD5Tool::BuildBytesMd5(ToBytes(*b));
+      })
+      .StaticFunction("GetStringMd5", [](std::optional<std::string> t) -> std::optional<std::string> {
+        if (!t) return std::nullopt;
+        return MD5Tool::GetStringMd5(*t);
+      })
       .StaticFunction("FormatMD5", [](const std::string& b) { return MD5Tool::FormatMD5(ToBytes(b)); });
   lua::Class<GZip>(s, "SolitaireSeed.GZip")
       .StaticFunction("Compress", [](const std::string& b) { return Str(GZip::Compress(ToBytes(b))); })
       .StaticFunction("Decompress", [](const std::string& b) { return Str(GZip::Decompress(ToBytes(b))); })
-      .StaticFunction("CompressString", [](const std::string& t) { return GZip::CompressString(t); })
-      .StaticFunction("DecompressString", [](const std::string& t) { return GZip::DecompressString(t); });
+      .StaticFunction("CompressString", [](std::optional<std::string> t) { return GZip::CompressString(t.value_or("")); })
+      .StaticFunction("DecompressString",
+                      [](std::optional<std::string> t) { return GZip::DecompressString(t.value_or("")); });
   lua::Class<TimeTool>(s, "SolitaireSeed.TimeTool")
       .StaticFunction("GetCurrentLocalTimestamp", &TimeTool::GetCurrentLocalTimestamp)
       .StaticFunction("IsToday", &TimeTool::IsToday);

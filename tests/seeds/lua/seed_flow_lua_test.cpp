@@ -292,6 +292,17 @@ TEST_F(SeedFlowLuaTest, ModelLoadingStepsAreCallable) {
   EXPECT_TRUE(L->Eval<bool>("noRow"));
   EXPECT_EQ(Str("challenge"), "C");
   EXPECT_EQ(L->Eval<int>("normal"), 1);
+  // A missing text or array gives nil digests and empty gzip texts.
+  L->DoString(R"lua(
+    nilMd5 = SolitaireSeed.MD5Tool.GetStringMd5(nil) == nil and SolitaireSeed.MD5Tool.BuildBytesMd5(nil) == nil
+    emptyMd5 = SolitaireSeed.MD5Tool.GetStringMd5("")
+    emptyBytesMd5 = SolitaireSeed.MD5Tool.BuildBytesMd5("") == nil
+    gz = SolitaireSeed.GZip.CompressString(nil) .. SolitaireSeed.GZip.DecompressString(nil)
+  )lua");
+  EXPECT_TRUE(L->Eval<bool>("nilMd5"));
+  EXPECT_EQ(Str("emptyMd5"), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_TRUE(L->Eval<bool>("emptyBytesMd5"));
+  EXPECT_EQ(Str("gz"), "");
   L->DoString("SolitaireSeed.SeedSystem.ConfigModel:InitSeedConstant('')");
   L->DoString("SolitaireSeed.SeedSystem.ConfigModel:InitNewConstantConfig()");
   // Loading the tables a second time meets every key again.
