@@ -19,10 +19,7 @@ namespace VDX {
 
 namespace {
 
-bool IsBlank(const NullableString& s) {
-  if (!s) return true;
-  return std::all_of(s->begin(), s->end(), [](unsigned char c) { return std::isspace(c) != 0; });
-}
+bool IsBlank(const NullableString& s) { return IsNullOrWhiteSpace(s); }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {

@@ -42,7 +42,7 @@ std::string MutexWrap::LockFilePath(const std::string& id) {
 }
 
 std::unique_ptr<MutexWrap> MutexWrap::Create(const NullableString& id) {
-  if (!id || std::all_of(id->begin(), id->end(), [](unsigned char c) { return std::isspace(c) != 0; })) return nullptr;
+  if (IsNullOrWhiteSpace(id)) return nullptr;
   const std::string path = LockFilePath(*id);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return nullptr;

@@ -49,7 +49,7 @@ float ParseFloat(std::string_view piece) {
 }  // namespace
 
 bool StringTools::isNull(const VDX::NullableString& str) {
-  return !str || std::all_of(str->begin(), str->end(), [](unsigned char c) { return IsSpace(c); });
+  return VDX::IsNullOrWhiteSpace(str);
 }
 
 std::vector<std::string> StringTools::SplitString(std::string_view str, char separator) {

@@ -26,7 +26,8 @@ TEST(FileWrap, WriteAppendsAndCreates) {
 TEST(FileWrap, BlankArgumentsDoNothing) {
   vdxtest::TempDir dir;
   const std::string path = dir / "x.txt";
-  for (const VDX::NullableString& content : {VDX::NullableString(), VDX::NullableString(""), VDX::NullableString(" \t\n")})
+  for (const VDX::NullableString& content : {VDX::NullableString(), VDX::NullableString(""), VDX::NullableString(" \t\n"),
+                                             VDX::NullableString("\xE3\x80\x80")})  // a full-width space
     FileWrap::Write(path, content);
   EXPECT_FALSE(fs::exists(path));
   for (const VDX::NullableString& p : {VDX::NullableString(), VDX::NullableString(""), VDX::NullableString("  ")}) {

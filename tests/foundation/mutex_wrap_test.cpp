@@ -52,6 +52,7 @@ TEST_F(MutexWrapTest, BlankIdsGiveNull) {
   EXPECT_EQ(MutexWrap::Create(std::nullopt), nullptr);
   EXPECT_EQ(MutexWrap::Create(""), nullptr);
   EXPECT_EQ(MutexWrap::Create(" \t"), nullptr);
+  EXPECT_EQ(MutexWrap::Create("\xC2\xA0\xE3\x80\x80"), nullptr);  // no-break and full-width spaces
 }
 
 TEST_F(MutexWrapTest, HeldLockRefusesASecondCreateHereAndElsewhere) {

@@ -13,6 +13,13 @@ TEST(StringTools, IsNullAndSplitString) {
   EXPECT_TRUE(StringTools::isNull(""));
   EXPECT_TRUE(StringTools::isNull(" \t\r\n"));
   EXPECT_FALSE(StringTools::isNull(" x "));
+  // Unicode spaces count: the full-width space (U+3000), the no-break space (U+00A0).
+  EXPECT_TRUE(StringTools::isNull("\xE3\x80\x80"));
+  EXPECT_TRUE(StringTools::isNull("\xC2\xA0 \xE2\x80\x83"));
+  EXPECT_FALSE(StringTools::isNull("\xE3\x80\x80x"));
+  EXPECT_FALSE(StringTools::isNull("\xE3\x80"));  // a cut sequence is not white space
+  EXPECT_FALSE(StringTools::isNull("\xA0"));
+  EXPECT_EQ(StringTools::SplitInt("\xE3\x80\x80", ','), Ints{});
   EXPECT_EQ(StringTools::SplitString("a,,b,", ','), (Strings{"a", "b"}));
   EXPECT_EQ(StringTools::SplitString(",", ','), Strings{});
   EXPECT_EQ(StringTools::SplitString(" a | b ", '|'), (Strings{" a ", " b "}));
