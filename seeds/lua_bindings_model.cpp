@@ -2,6 +2,9 @@
 // difficulty curves and the package utilities.
 #include <lua/lua.h>
 
+#include <string_view>
+#include <type_traits>
+
 #include "seeds/cards/pile_codec.h"
 #include "seeds/config/seed_config_model.h"
 #include "seeds/config/solitaire_const.h"
@@ -34,6 +37,21 @@ JitArg Arg(double v) {
   if (v >= -2147483648.0 && v <= 2147483647.0 && static_cast<double>(static_cast<int32_t>(v)) == v)
     return static_cast<int32_t>(v);
   return v;
+}
+
+// A map reaches the scripts as a table copied when the member is read, keyed by
+// the map's text or integer keys.
+template <class M>
+lua::Table MapTable(const lua::State& s, const M& map) {
+  lua::Table t = s.NewTable();
+  for (const auto& [key, value] : map) {
+    if constexpr (std::is_convertible_v<decltype(key), std::string_view>) {
+      t.Set(std::string_view(key), value);
+    } else {
+      t.Set(static_cast<int>(key), value);
+    }
+  }
+  return t;
 }
 
 void RegisterCards(lua::State& s) {
@@ -138,6 +156,8 @@ void RegisterConfig(lua::State& s) {
       .Constructor([](ESeedType t) { return std::make_shared<SeedGroup>(t); })
       .ReadOnlyField("SeedType", &SeedGroup::SeedType)
       .Field("Items", &SeedGroup::Items)
+      .Property("ItemDic", [&s](const SeedGroup& g) { return MapTable(s, g.ItemDic); })
+      .Property("DailyChaItemDic", [&s](const SeedGroup& g) { return MapTable(s, g.DailyChaItemDic); })
       .Method("AddSeedItem", &SeedGroup::AddSeedItem)
       .Method("AddNorSeedItem", &SeedGroup::AddNorSeedItem)
       .Method("AddChaSeedItem", &SeedGroup::AddChaSeedItem)
@@ -152,6 +172,9 @@ void RegisterConfig(lua::State& s) {
       .Field("LimitOpenIndex", &SeedConfigModel::LimitOpenIndex)
       .Field("CurSeedConstant", &SeedConfigModel::CurSeedConstant)
       .Property("items", [](const SeedConfigModel& m) { return m.items; })
+      .Property("itemDic", [&s](const SeedConfigModel& m) { return MapTable(s, m.itemDic); })
+      .Property("seedGroupDic", [&s](const SeedConfigModel& m) { return MapTable(s, m.seedGroupDic); })
+      .Property("seedConstantDic", [&s](const SeedConfigModel& m) { return MapTable(s, m.seedConstantDic); })
       .Method("InitModel", &SeedConfigModel::InitModel)
       .Method("LoadConstantConfig", &SeedConfigModel::LoadConstantConfig)
       .Method("InitNewConstantConfig", &SeedConfigModel::InitNewConstantConfig)
@@ -203,6 +226,9 @@ void RegisterDifficulty(lua::State& s) {
       .Method("parse", [](LayerLevelData& d, const std::string& t) { d.parse(t); })
       .Method("GetDynamicIndex", &LayerLevelData::GetDynamicIndex);
   lua::Class<DynamicDifficultyModel>(s, "SolitaireSeed.DynamicDifficultyModel")
+      .Property("difficultyLineDic", [&s](const DynamicDifficultyModel& m) { return MapTable(s, m.difficultyLineDic); })
+      .Property("layerDifficultyDic",
+                [&s](const DynamicDifficultyModel& m) { return MapTable(s, m.layerDifficultyDic); })
       .Method("InitModel", &DynamicDifficultyModel::InitModel)
       .Method("CheckLineIsOpen", &DynamicDifficultyModel::CheckLineIsOpen)
       .Method("GetDynamicDifficulty", &DynamicDifficultyModel::GetDynamicDifficulty);

@@ -310,3 +310,37 @@ TEST_F(SeedFlowLuaTest, ModelLoadingStepsAreCallable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SeedFlowLuaTest, IndexesReadAsTables) {
+  const std::string normal = nlohmann::ordered_json::array({Item("N1", 1, 2, 1), Item("N2", 1, 3, 2)}).dump();
+  const std::string challenge = nlohmann::ordered_json::array({Item("C1", 3, 0, 3, 405, 1)}).dump();
+  NewState({{"solitaire_seed_config", normal}, {"solitaire_challenge1_config", challenge}},
+           {{"seed_computer_config", "1=1_5-0,100|3=1"},
+            {"seed_computer_figure", "1=1-1;1;2|2=0-4"},
+            {"seed_computer_level_index", "1=0.3-5,1,5;1-5,2,6"}});
+  L->DoString(R"lua(
+    local m = SolitaireSeed.SeedSystem.ConfigModel
+    byKey = m.itemDic["N2-1"].seed_id
+    local g = m.seedGroupDic[SolitaireSeed.ESeedType.Normal_Draw1]
+    groupType = g.SeedType
+    tep3 = g.ItemDic[SolitaireSeed.ESeedDifficulty.Difficulty3][1].seed_id
+    cha = m.seedGroupDic[SolitaireSeed.ESeedType.DayChallenge_Draw1].DailyChaItemDic["405-1"].seed_id
+    open1 = m.seedConstantDic[1].IsOpen and m.seedConstantDic[3].IsOpen and m.seedConstantDic[2] == nil
+    local d = SolitaireSeed.SeedSystem.DynamicModel
+    curve = d.difficultyLineDic[1].difficultyList[3]
+    closed = d.difficultyLineDic[2].isOpen
+    layers = #d.layerDifficultyDic[1]
+  )lua");
+  EXPECT_EQ(Str("byKey"), "N2");
+  EXPECT_EQ(L->Eval<int>("groupType"), 1);
+  EXPECT_EQ(Str("tep3"), "N2");
+  EXPECT_EQ(Str("cha"), "C1");
+  EXPECT_TRUE(L->Eval<bool>("open1"));
+  EXPECT_EQ(L->Eval<int>("curve"), 2);
+  EXPECT_FALSE(L->Eval<bool>("closed"));
+  EXPECT_EQ(L->Eval<int>("layers"), 2);
+}
+
+}  // namespace
