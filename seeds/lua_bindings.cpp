@@ -132,7 +132,10 @@ void RegisterVersions(lua::State& s) {
       .Method("CompareTo", [](const VersionManifest& a, const VersionManifest& b) {
         return VersionManifest::CompareVersions(a.version, b.version);
       })
-      .StaticFunction("CompareVersions", &VersionManifest::CompareVersions);
+      .StaticFunction("CompareVersions", &VersionManifest::CompareVersions)
+      // a < b, a <= b, a > b and a >= b compare the versions, as in C++.
+      .MetaMethod("__lt", [](const VersionManifest& a, const VersionManifest& b) { return a < b; })
+      .MetaMethod("__le", [](const VersionManifest& a, const VersionManifest& b) { return a <= b; });
   lua::Class<VersionRequest>(s, "SolitaireSeed.VersionRequest")
       .ReadOnlyField("Status", &VersionRequest::Status)
       .ReadOnlyField("Version", &VersionRequest::Version)

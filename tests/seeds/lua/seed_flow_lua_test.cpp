@@ -219,6 +219,7 @@ TEST_F(SeedFlowLuaTest, EveryTypeOfThePackageIsBound) {
     local w = SolitaireSeed.VersionManifest()
     w.version = "1.0.0"
     cmp = v:CompareTo(w)
+    ordered = (v < w) and (v <= w) and (w > v) and (w >= v) and not (w < v) and not (v >= w)
     name = SolitaireSeed.SeedTaEventHelper.GameTypeToName(1)
     SolitaireSeed.JitRandom.LJ_DUALNUM = false
     dual = SolitaireSeed.JitRandom.LJ_DUALNUM
@@ -227,6 +228,7 @@ TEST_F(SeedFlowLuaTest, EveryTypeOfThePackageIsBound) {
   EXPECT_EQ(L->Eval<int>("draw"), 2);
   EXPECT_EQ(L->Eval<int>("kind"), 1);
   EXPECT_EQ(L->Eval<int>("cmp"), -1);
+  EXPECT_TRUE(L->Eval<bool>("ordered"));
   EXPECT_EQ(Str("name"), "daily_challenge");
   EXPECT_FALSE(L->Eval<bool>("dual"));
 }
