@@ -101,6 +101,38 @@ void RegisterCards(lua::State& s) {
       .StaticFunction("Encode", [](const Pile& p, std::optional<std::string> seedId) { return NormalPile::Encode(p, seedId); });
 }
 
+// random() with any argument list: nil counts as 0, a text must read as a
+// number, and arguments after the second are ignored. The plain numeric forms
+// are bound before this one and take the common calls.
+int JitRandomAnyArgs(lua_State* L) {
+  JitRandom& r = lua::Stack<JitRandom>::Get(L, 1);
+  std::vector<JitArg> args;
+  const int top = lua_gettop(L);
+  for (int i = 2; i <= top && i <= 3; ++i) {
+    switch (lua_type(L, i)) {
+      case LUA_TNIL:
+        args.emplace_back(std::monostate{});
+        break;
+      case LUA_TNUMBER:
+        args.push_back(Arg(lua_tonumber(L, i)));
+        break;
+      case LUA_TBOOLEAN:
+        args.emplace_back(lua_toboolean(L, i) != 0);
+        break;
+      case LUA_TSTRING: {
+        std::size_t n = 0;
+        const char* text = lua_tolstring(L, i, &n);
+        args.emplace_back(std::string(text, n));
+        break;
+      }
+      default:
+        throw ArgumentError("random: argument " + std::to_string(i - 1) + " is not a number");
+    }
+  }
+  lua_pushnumber(L, r.random(args));
+  return 1;
+}
+
 void RegisterRandom(lua::State& s) {
   lua::Class<RandomState>(s, "SolitaireSeed.RandomState").Constructor<>().Field("valid", &RandomState::valid);
   lua::Class<JitRandom>(s, "SolitaireSeed.JitRandom")
@@ -109,7 +141,8 @@ void RegisterRandom(lua::State& s) {
       .Method("randomseed", [](JitRandom& r, double d) { r.randomseed(d); })
       .Method("random", [](JitRandom& r) { return r.random(); })
       .Method("random", [](JitRandom& r, double m) { return r.random(std::vector<JitArg>{Arg(m)}); })
-      .Method("random", [](JitRandom& r, double m, double n) { return r.random(std::vector<JitArg>{Arg(m), Arg(n)}); });
+      .Method("random", [](JitRandom& r, double m, double n) { return r.random(std::vector<JitArg>{Arg(m), Arg(n)}); })
+      .RawMethod<&JitRandomAnyArgs>("random");
   lua::Class<RandomPile>(s, "SolitaireSeed.RandomPile").StaticFunction("Decode", [](double seed) {
     return RandomPile::Decode(seed);
   });

@@ -168,7 +168,14 @@ TEST_F(SeedFlowLuaTest, GeneratorAndCardFormsMatchTheScripts) {
       if r:random() ~= math.random() then same = false end
       if r:random(52) ~= math.random(52) then same = false end
       if r:random(-3, 9) ~= math.random(-3, 9) then same = false end
+      if r:random(2, 7, 100) ~= math.random(2, 7, 100) then same = false end
     end
+    -- nil counts as 0, numeric texts are numbers, a table is not a number
+    local a, b = SolitaireSeed.JitRandom(), SolitaireSeed.JitRandom()
+    a:randomseed(3)
+    b:randomseed(3)
+    loose = a:random(nil) == b:random(0) and a:random("6") == b:random(6) and a:random(nil, "4") == b:random(0, 4)
+    tableArg = pcall(function() return a:random({}) end)
     -- the scripts' own shuffle of seed 1 gives the deal RandomPile makes
     math.randomseed(1)
     local codes = {}
@@ -185,6 +192,8 @@ TEST_F(SeedFlowLuaTest, GeneratorAndCardFormsMatchTheScripts) {
     letters = SolitaireSeed.AsciiPile.Encode(SolitaireSeed.NormalPile.Decode(SolitaireSeed.SeedSystem.RandomSeed(2)))
   )lua");
   EXPECT_TRUE(L->Eval<bool>("same"));
+  EXPECT_TRUE(L->Eval<bool>("loose"));
+  EXPECT_FALSE(L->Eval<bool>("tableArg"));
   EXPECT_EQ(Str("scriptDeal"), "QAvPGFOryVewXcuoDgYbkdCiMhqLItaTZJNKmnEzfHBWxsjpUSRl");
   EXPECT_EQ(Str("hostDeal"), Str("scriptDeal"));
   EXPECT_EQ(L->Eval<int>("card.Suit"), 3);
