@@ -267,6 +267,51 @@ void RegisterDifficulty(lua::State& s) {
       .Method("GetDynamicDifficulty", &DynamicDifficultyModel::GetDynamicDifficulty);
 }
 
+// A log argument as text: numbers and texts as Lua writes them, booleans as
+// "True"/"False", nil as "".
+std::string LogText(lua_State* L, int i) {
+  switch (lua_type(L, i)) {
+    case LUA_TNONE:
+    case LUA_TNIL:
+      return std::string();
+    case LUA_TBOOLEAN:
+      return lua_toboolean(L, i) ? "True" : "False";
+    case LUA_TNUMBER:
+    case LUA_TSTRING: {
+      std::size_t n = 0;
+      lua_pushvalue(L, i);  // lua_tolstring turns a number in place into a text
+      const char* text = lua_tolstring(L, -1, &n);
+      std::string out(text, n);
+      lua_pop(L, 1);
+      return out;
+    }
+    default:
+      return luaL_typename(L, i);
+  }
+}
+
+// Log.I/W/E(msg, args...): with arguments the message is a composite format
+// ("{0}", "{1}" ...), formatted only when the level lets the line through.
+template <LogLevel Threshold>
+int LogWithArgs(lua_State* L) {
+  const int top = lua_gettop(L);
+  if (Log::Level() < Threshold) return 0;
+  std::string text = LogText(L, 1);
+  if (top > 1) {
+    std::vector<std::string> args;
+    for (int i = 2; i <= top; ++i) args.push_back(LogText(L, i));
+    text = FormatComposite(text, args);
+  }
+  if constexpr (Threshold == LogLevel::Normal) {
+    Log::I(text);
+  } else if constexpr (Threshold == LogLevel::Warning) {
+    Log::W(text);
+  } else {
+    Log::E(text);
+  }
+  return 0;
+}
+
 void RegisterUtil(lua::State& s) {
   lua::Enum(s, "SolitaireSeed.LogLevel",
             {{"None", 0}, {"Exception", 1}, {"Error", 2}, {"Warning", 3}, {"Normal", 4}, {"Max", 5}});
@@ -275,6 +320,9 @@ void RegisterUtil(lua::State& s) {
       .StaticFunction("I", [](const std::string& m) { Log::I(m); })
       .StaticFunction("W", [](const std::string& m) { Log::W(m); })
       .StaticFunction("E", [](const std::string& m) { Log::E(m); })
+      .RawStaticFunction<&LogWithArgs<LogLevel::Normal>>("I")
+      .RawStaticFunction<&LogWithArgs<LogLevel::Warning>>("W")
+      .RawStaticFunction<&LogWithArgs<LogLevel::Error>>("E")
       .StaticFunction("LogInfo", [](const std::string& m) { Log::LogInfo(m); })
       .StaticFunction("LogWarning", [](const std::string& m) { Log::LogWarning(m); })
       .StaticFunction("LogError", [](const std::string& m) { Log::LogError(m); })

@@ -9,6 +9,8 @@
 #include "seeds/net/versions.h"
 #include "seeds/system/support/seed_fixture.h"
 #include "seeds/util/file_tool.h"
+#include "seeds/util/log.h"
+#include "seeds/util/seed_log_capture.h"
 #include "seeds/util/serialize_tool.h"
 #include "seeds/util/xxtea.h"
 
@@ -352,6 +354,32 @@ TEST_F(SeedFlowLuaTest, IndexesReadAsTables) {
   EXPECT_EQ(L->Eval<int>("curve"), 2);
   EXPECT_FALSE(L->Eval<bool>("closed"));
   EXPECT_EQ(L->Eval<int>("layers"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SeedFlowLuaTest, LogFormatsOnlyWithArguments) {
+  L = std::make_unique<lua::State>();
+  seedtest::LogCapture log;
+  L->DoString(R"lua(
+    local Log = SolitaireSeed.Log
+    Log.I("plain {0}")
+    Log.I("game {0} of {1}, won {2}", 3, 7.5, true)
+    Log.W("warn {0}", "x")
+    Log.E("err {0}{1}", nil, 2)
+    Log.Level = SolitaireSeed.LogLevel.Warning
+    Log.I("hidden {0}", 1)
+    Log.I("bad {", 1)  -- not formatted below the level, so no error
+    Log.Level = SolitaireSeed.LogLevel.Normal
+  )lua");
+  EXPECT_TRUE(log.Contains(engine::LogType::Log, "[SolitaireSeed] plain {0}"));
+  EXPECT_TRUE(log.Contains(engine::LogType::Log, "[SolitaireSeed] game 3 of 7.5, won True"));
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "[SolitaireSeed] warn x"));
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "[SolitaireSeed] err 2"));
+  EXPECT_FALSE(log.Contains(engine::LogType::Log, "hidden"));
+  EXPECT_THROW(L->DoString("SolitaireSeed.Log.I('bad {', 1)"), std::exception);
 }
 
 }  // namespace
