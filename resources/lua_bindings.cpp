@@ -233,7 +233,8 @@ void RegisterRegistry(lua::State& s) {
       .Method("IsAsset", &ResLoader::IsAsset)
       .Property("Progress", &ResLoader::Progress)
       .Method("LoadAsync", [](ResLoader& l, std::function<void()> listener) { l.LoadAsync(std::move(listener)); })
-      .Method("ReleaseRes", [](ResLoader& l, N name) { l.ReleaseRes(name); })
+      // A nil name is ignored like an empty one.
+      .Method("ReleaseRes", [](ResLoader& l, std::optional<std::string> name) { l.ReleaseRes(name.value_or("")); })
       .Method("ReleaseRes", [](ResLoader& l, const std::vector<std::string>& names) { l.ReleaseRes(&names); })
       .Method("ReleaseAllRes", &ResLoader::ReleaseAllRes)
       .Method("Dispose", &ResLoader::Dispose)

@@ -94,10 +94,14 @@ bool ResConfig::IsResVersion(const std::string& text) {
   while (true) {
     std::size_t dot = text.find('.', start);
     std::string part = text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-    if (part.empty() || part.size() > 9) return false;
+    if (part.empty()) return false;
     for (char c : part)
       if (c < '0' || c > '9') return false;
-    long v = std::stol(part);
+    // Leading zeros do not count against the range, as in an Int16 parse.
+    std::size_t first = part.find_first_not_of('0');
+    std::string digits = first == std::string::npos ? "0" : part.substr(first);
+    if (digits.size() > 5) return false;
+    long v = std::stol(digits);
     if (v < 1 || v > 32767) return false;
     ++parts;
     if (dot == std::string::npos) break;

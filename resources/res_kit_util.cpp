@@ -105,8 +105,10 @@ ProjectManifestPtr ResKitUtil::LoadProjectManifest(const std::optional<std::stri
 
 bool ResKitUtil::CheckCandyConfigFileExists(const std::string& targetPath) {
   std::error_code ec;
-  return fs::exists(targetPath + "/project.manifest", ec) && fs::exists(targetPath + "/resources_config.json", ec) &&
-         fs::exists(targetPath + "/" + DEFAULT_GROUP + "/" + DEFAULT_GROUP + ".bytes", ec);
+  // Files, not just names: a directory in a control file's place is no package.
+  return fs::is_regular_file(targetPath + "/project.manifest", ec) &&
+         fs::is_regular_file(targetPath + "/resources_config.json", ec) &&
+         fs::is_regular_file(targetPath + "/" + DEFAULT_GROUP + "/" + DEFAULT_GROUP + ".bytes", ec);
 }
 
 bool ResKitUtil::CheckProjectManifest(const ProjectManifest* projectManifest, const std::string& targetPath,

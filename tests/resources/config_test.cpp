@@ -21,6 +21,7 @@ TEST(ResConfigTest, VersionTexts) {
       {"1.2.3.4", false, 1, 1, 1},  {"a.b.c", false, 1, 1, 1},     {"32767.1.1", true, 32767, 1, 1},
       {"32768.1.1", false, 1, 1, 1}, {"1x2x3", false, 1, 1, 1},    {"", false, 1, 1, 1},
       {"01.02.03", true, 1, 2, 3},  {"99999999999.1.1", false, 1, 1, 1},
+      {"0000000001.2.3", true, 1, 2, 3}, {"000032768.1.1", false, 1, 1, 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ResConfig::IsResVersion(c.text), c.valid) << c.text;
@@ -109,6 +110,13 @@ TEST_F(CandyTest, InstalledAndDownloadedPackageChecks) {
   WriteText(fs::path(candy) / "ui" / "main.ab", "changed");
   EXPECT_FALSE(ResKitUtil::CheckCandyAvailable(candy, &base, true, true));
   EXPECT_TRUE(ResKitUtil::CheckCandyAvailable(candy, &base, false, false));
+  // A directory where the asset table should be is no package.
+  fs::remove(fs::path(candy) / "default_package" / "default_package.bytes");
+  fs::create_directories(fs::path(candy) / "default_package" / "default_package.bytes");
+  EXPECT_FALSE(ResKitUtil::CheckCandyConfigFileExists(candy));
+  EXPECT_FALSE(ResKitUtil::CheckCandyAvailable(candy, &base, false, false));
+  fs::remove(fs::path(candy) / "default_package" / "default_package.bytes");
+  MakePackage(candy, "1.16.2");
   // A missing control file.
   fs::remove(fs::path(candy) / "project.manifest");
   EXPECT_FALSE(ResKitUtil::CheckCandyConfigFileExists(candy));

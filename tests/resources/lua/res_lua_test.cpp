@@ -76,6 +76,8 @@ TEST_F(ResLuaTest, ScreenScriptLoadsHoldsAndReleases) {
     temp = nil
     collectgarbage()
     collectgarbage()
+    Screen.loader:ReleaseRes(nil)  -- a nil name is ignored, like an empty one
+    Screen.loader:ReleaseRes("")
     Screen.loader:ReleaseRes({"a", "b"})
     Screen.loader:ReleaseAllRes()
     assert(mgr:GetRes("ui/hello.txt").RefCount == 1)
