@@ -75,12 +75,19 @@ void RegisterHostLua(lua::State& state) {
       .StaticField("willRestart", &ScriptorManager::willRestart)
       .StaticField("isRestarted", &ScriptorManager::isRestarted)
       .StaticFunction("RestartGame", &ScriptorManager::RestartGame)
-      .StaticFunction("ReallyRestartGame", &ScriptorManager::ReallyRestartGame)
+      .StaticFunction("ReallyRestartGame",
+                      [] {
+                        ScriptorManager::ScriptCall fromScript;
+                        ScriptorManager::ReallyRestartGame();
+                      })
       .Constant("GCInterval", ScriptorManager::GCInterval)
       .Field("lastGCTime", &ScriptorManager::lastGCTime)
       .Method("LoadLua", [](ScriptorManager& m, std::string path) { return m.LoadLua(path); });
 
-  lua::Class<App>(L, "VDX.App").StaticFunction("Restart", &App::Restart);
+  lua::Class<App>(L, "VDX.App").StaticFunction("Restart", [] {
+    ScriptorManager::ScriptCall fromScript;
+    App::Restart();
+  });
 
   lua::Class<Main, engine::Component>(L, "VDX.Main")
       .Field("widthInPixels", &Main::widthInPixels)

@@ -82,6 +82,7 @@ void ScriptorManager::DisposeLuaEnv() {
 
 bool ScriptorManager::IsLuaRunning() const {
   if (!mLuaEnv || !mLuaEnv->IsOpen()) return false;
+  if (ScriptCall::depth > 0) return true;
   lua_Debug ar;
   return lua_getstack(mLuaEnv->L(), 0, &ar) != 0;
 }

@@ -54,6 +54,17 @@ class ScriptorManager : public MonoSingleton<ScriptorManager> {
   // script is on the stack): the environment must not be closed under it.
   bool IsLuaRunning() const;
 
+  // Marks a host call made by a script. A script task runs on a Lua thread of
+  // its own, which the main thread's stack does not show, so the bound entries
+  // that may close the environment say so themselves.
+  struct ScriptCall {
+    ScriptCall() { ++depth; }
+    ~ScriptCall() { --depth; }
+    ScriptCall(const ScriptCall&) = delete;
+    ScriptCall& operator=(const ScriptCall&) = delete;
+    static inline int depth = 0;
+  };
+
   void OnSingletonInit() override;
   void Update() override;  // housekeeping
 

@@ -210,6 +210,39 @@ TEST_F(MainTest, ReallyRestartFromAScriptWaitsForTheCallToReturn) {
   EXPECT_EQ(Env().GetGlobal<lua::Ref>("Application").type(), LUA_TNIL);
 }
 
+// Games often restart from a frame-stepped script task ("restart after the
+// banner"): the task runs on a Lua thread of its own, not under a host call, and
+// the environment must still not be closed under it.
+TEST_F(MainTest, RestartsFromAScriptCoroutineWaitForItToYield) {
+  struct Case {
+    const char* call;
+    const char* expectedAfter;
+  };
+  for (Case c : {Case{"VDX.App.Restart()", "2:require"}, Case{"VDX.ScriptorManager.ReallyRestartGame()", ""}}) {
+    SCOPED_TRACE(c.call);
+    Recorder::Reset();
+    WriteResource("Application.lua.txt", std::string(kRecordingApplication) + R"(
+      local runner = Engine.GameObject('runner'):AddComponent('Coroutine_Runner')
+      runner:StartCoroutine(function()
+        coroutine.yield()
+        )" + c.call + R"(
+        record(gen .. ':task still running')
+        coroutine.yield()
+        record(gen .. ':task resumed')
+      end))");
+    StartPlayer();
+    Step(4);
+    std::string seen = Recorder::Joined();
+    EXPECT_NE(seen.find("1:task still running"), std::string::npos) << seen;
+    if (*c.expectedAfter) {
+      EXPECT_NE(seen.find(c.expectedAfter), std::string::npos) << seen;
+    }
+    // The old environment is gone: its task never resumes.
+    EXPECT_EQ(seen.find("1:task resumed"), std::string::npos) << seen;
+    player_.reset();
+  }
+}
+
 struct VSyncCase {
   int hz;
   int expected;
