@@ -82,6 +82,7 @@ void RegisterHostLua(lua::State& state) {
                       })
       .Constant("GCInterval", ScriptorManager::GCInterval)
       .Field("lastGCTime", &ScriptorManager::lastGCTime)
+      .Property("mResLoader", [](ScriptorManager& m) { return m.mResLoader; })
       .Method("LoadLua", [](ScriptorManager& m, std::string path) { return m.LoadLua(path); });
 
   lua::Class<App>(L, "VDX.App").StaticFunction("Restart", [] {

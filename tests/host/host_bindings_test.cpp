@@ -45,6 +45,8 @@ TEST_F(HostBindings, ScriptSideNames) {
     local code = VDX.ScriptorManager.Instance:LoadLua('Application')
     assert(code == 'Application = nil', tostring(code))
     assert(VDX.ScriptorManager.Instance:LoadLua('no.such') == nil)
+    local held = VDX.ScriptorManager.Instance.mResLoader
+    assert(held ~= nil and held:LoadTextAsset('Application.lua') ~= nil, 'the loader of script files')
     assert(VDX.Bind.BindType.Component == 2)
   )");
   EXPECT_FALSE(VDX::ScriptorManager::willRestart);
@@ -74,6 +76,16 @@ TEST_F(HostBindings, CallbackAdaptersCallTheScriptFunction) {
   EXPECT_EQ(Recorder::Joined(), "plain,plain,text:ok");
   EXPECT_FALSE(VDX::LuaTools::OrbisActionLuaCall(Env().GetGlobal<lua::Function>("noSuchFunction")));
   EXPECT_FALSE(VDX::LuaTools::OrbisActionLuaCallString(lua::Function()));
+
+  // The same adapters made by a script: callable, nil for nil.
+  Recorder::events.clear();
+  Env().DoString(R"(
+    VDX.LuaTools.OrbisActionLuaCall(plain)()
+    VDX.LuaTools.ActionLuaCall(plain)()
+    VDX.LuaTools.OrbisActionLuaCallString(withText)('from lua')
+    assert(VDX.LuaTools.OrbisActionLuaCall(nil) == nil)
+    assert(VDX.LuaTools.OrbisActionLuaCallString(nil) == nil))");
+  EXPECT_EQ(Recorder::Joined(), "plain,plain,text:from lua");
 }
 
 TEST_F(HostBindings, MessengerIsCreatedOnceAndRunsTextInGlobals) {

@@ -17,6 +17,7 @@
 #include "host/startup_hooks.h"
 #include "lua/lua.h"
 #include "resources/asset_datas.h"
+#include "resources/lua_bindings.h"
 #include "resources/res_manager.h"
 
 namespace host_test {
@@ -111,6 +112,8 @@ void HostTest::SetUp() {
 
   VDX::RegisterHostComponents();
   VDX::AddHostLuaOpener();
+  // The script manager hands its loader to scripts, as the player does.
+  lua::State::AddOpener("resources", &VDX::RegisterResourcesLua);
   lua::State::AddOpener("test", &RegisterTestLua);
   VDX::HostHooks::Get() = VDX::HostHooks{};
   VDX::ScriptorManager::willRestart = false;
