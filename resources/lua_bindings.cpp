@@ -335,6 +335,7 @@ void RegisterConfig(lua::State& s) {
       .Constant("RESOURCES_GROUP", ResKitUtil::RESOURCES_GROUP)
       .Constant("HOT_CANDY", ResKitUtil::HOT_CANDY)
       .StaticProperty("IsCandy", &ResKitUtil::IsCandy)
+      .StaticField("isCandyRes", &ResKitUtil::isCandyRes)
       .StaticProperty("LoadABPath", &ResKitUtil::LoadABPath)
       .StaticProperty("DefaultABPath", &ResKitUtil::DefaultABPath)
       .StaticProperty("CandyPath", &ResKitUtil::CandyPath)

@@ -105,6 +105,7 @@ TEST_F(ResLuaTest, TablesConfigAndToolsFromScripts) {
     assert(VDX.ResKitUtil.GetPackageName("ui/main.ab") == "ui")
     assert(VDX.BundleTools.getBundleGroupIdx("ab", 4) == 3)
     assert(VDX.ResKitUtil.DEFAULT_GROUP == "default_package")
+    assert(VDX.ResKitUtil.isCandyRes == false and VDX.ResKitUtil.IsCandy == false)
     local t = VDX.AssetDatas()
     local p = VDX.PackageData()
     p.PackageName = "p"
