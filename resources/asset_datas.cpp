@@ -215,6 +215,12 @@ bool AssetDatas::LoadPackageDataFile(const std::string& path) {
 }
 
 void AssetDatas::LoadCachePackageData(const std::string& packageName) {
+  // Scripts call this directly too: a name that would leave the candy
+  // directory is never read.
+  if (!ResKitUtil::IsSafeRelativeName(packageName)) {
+    reslog::E("[AssetDatas] Refused package name outside the load root: " + packageName);
+    return;
+  }
   std::string path = ResKitUtil::CandyPath() + "/" + packageName + "/" + packageName + ".bytes";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {

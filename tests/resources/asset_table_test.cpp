@@ -155,6 +155,16 @@ TEST_F(AssetTableTest, CandyAndBuiltinCopiesWithFailures) {
   t.LoadCachePackageData("nope");
   t.LoadResourcesPackageData("nope");
   EXPECT_EQ(log.Count("[AssetDatas] DeserializeBinary Failed!"), 2u);
+  // A name leaving the candy directory is refused without a read, even where
+  // a table file sits at the place it names.
+  AssetDatas esc;
+  esc.AddPackage(Package("escaped", {Unit("e", "ee")}));
+  const fs::path above = fs::path(ResKitUtil::CandyPath()).parent_path();
+  esc.SaveAllPackageData(above.string(), false);
+  fs::rename(above / "escaped.bytes", above / "..bytes");  // what <candy>/../..bytes names
+  t.LoadCachePackageData("..");
+  EXPECT_TRUE(log.Has("[AssetDatas] Refused package name outside the load root: .."));
+  EXPECT_FALSE(t.IsAssetData("ee"));
   // A malformed table is an error to the caller; the table keeps what it had.
   WriteText(dir / "Resources" / "bad.bytes", "\xff\xff\xff\xff\xff\xff");
   EXPECT_THROW(t.LoadResourcesPackageData("bad"), FormatException);
