@@ -1,14 +1,39 @@
 #include "host/lua_behaviour.h"
 
+#include "engine/core/transform.h"
 #include "host/script_calls.h"
 #include "host/scriptor_manager.h"
 #include "lua/state.h"
 
 namespace VDX {
 
-engine::GameObject* Injection::Resolve() const {
+namespace {
+// `path` ("a/b/c") from `from` itself: its first part names `from`.
+engine::GameObject* FindFrom(engine::GameObject* from, const std::string& path) {
+  size_t slash = path.find('/');
+  if (path.substr(0, slash) != from->name()) return nullptr;
+  if (slash == std::string::npos) return from;
+  engine::Transform* t = from->transform()->Find(path.substr(slash + 1));
+  return t ? t->gameObject() : nullptr;
+}
+}  // namespace
+
+engine::GameObject* Injection::Resolve(const engine::GameObject* owner) const {
   if (engine::GameObject* go = value.Get()) return go;
-  return valuePath.empty() ? nullptr : engine::GameObject::Find(valuePath);
+  if (valuePath.empty()) return nullptr;
+  std::string path = valuePath.front() == '/' ? valuePath.substr(1) : valuePath;
+  if (owner && valuePath.front() != '/') {
+    engine::Transform* root = owner->transform()->root();
+    if (engine::Transform* t = root->Find(path)) return t->gameObject();
+    if (engine::GameObject* go = FindFrom(root->gameObject(), path)) return go;
+  }
+  if (engine::GameObject* go = engine::GameObject::Find(valuePath)) return go;
+  // A hidden panel is still an object the script may show later.
+  for (engine::GameObject* go : engine::GameObject::AllObjects(true)) {
+    if (valuePath.front() == '/' && go->transform()->parent() != nullptr) continue;
+    if (engine::GameObject* found = FindFrom(go, path)) return found;
+  }
+  return nullptr;
 }
 
 void LuaBehaviour::SetUpScript(const std::string& path, const std::vector<Injection>& injections,
@@ -22,7 +47,7 @@ void LuaBehaviour::SetUpScript(const std::string& path, const std::vector<Inject
   meta.Set("__index", env->Globals());
   scriptEnv.SetMetatable(meta);
   scriptEnv.Set("self", this);
-  for (const Injection& injection : injections) scriptEnv.Set(injection.name, injection.Resolve());
+  for (const Injection& injection : injections) scriptEnv.Set(injection.name, injection.Resolve(gameObject()));
   for (const auto& [key, text] : textFields) scriptEnv.Set(key, text);
 
   std::string module = path;

@@ -17,9 +17,11 @@ struct Injection {
   std::string name;
   engine::Ref<engine::GameObject> value;
   // Scene files name the object by path; it is looked up when the script is set
-  // up, once every object of the scene exists.
+  // up, once every object of the scene exists: first in the tree of the object
+  // that carries the behaviour (so each copy of an object template gets its own
+  // parts), then in the loaded scenes. Inactive objects are found too.
   std::string valuePath;
-  engine::GameObject* Resolve() const;
+  engine::GameObject* Resolve(const engine::GameObject* owner = nullptr) const;
 };
 
 class LuaBehaviour : public engine::Component {

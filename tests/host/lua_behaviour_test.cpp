@@ -1,6 +1,9 @@
 // Script-driven components: environment, injections, life-cycle calls, errors.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/scene.h"
 #include "host/host_setup.h"
 #include "host/lua_behaviour.h"
 #include "host/scriptor_manager.h"
@@ -78,6 +81,29 @@ TEST_F(LuaBehaviourTest, InjectionsAreNamedObjectsInTheEnvironment) {
   EXPECT_EQ(Recorder::Joined(), "board:Board:false,card:Card,missing:nil,self:Holder,destroyed card:true");
   EXPECT_EQ(Logged(engine::LogType::Error), (std::vector<std::string>{"obj is null"}));
   engine::Object::Destroy(Behaviour());
+  Step();
+}
+
+// Views are made from object templates: each copy's script must get the parts of
+// its own copy, hidden ones included (a panel the script shows later).
+TEST_F(LuaBehaviourTest, TemplateCopiesInjectTheirOwnPartsAndHiddenOnes) {
+  WriteResource("views.Popup.lua.txt", R"(
+    function awake()
+      record(self.gameObject.name .. ':' .. tostring(panel and panel.transform.parent.gameObject == self.gameObject)
+             .. ':' .. tostring(hidden and hidden.name))
+    end)");
+  SceneWith(R"({"LuaFilePath": "views.Popup", "Injections": [
+      {"name": "panel", "value": "Panel"}, {"name": "hidden", "value": "Hidden"}]})",
+            R"({"name": "Hidden", "active": false},)");
+  StartPlayer({}, "Behaviours");
+  Step();
+  const auto popup = nlohmann::json::parse(R"({"name": "Popup", "children": [{"name": "Panel", "active": false}],
+      "components": [{"type": "LuaBehaviour", "fields": {"LuaFilePath": "views.Popup", "Injections": [
+        {"name": "panel", "value": "Panel"}, {"name": "hidden", "value": "Hidden"}]}}]})");
+  engine::Instantiate(popup);
+  engine::Instantiate(popup);
+  // The scene's own behaviour has no part named "Panel": nil there.
+  EXPECT_EQ(Recorder::Joined(), "Holder:nil:Hidden,Popup(Clone):true:Hidden,Popup(Clone):true:Hidden");
   Step();
 }
 
