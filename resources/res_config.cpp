@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 #include <nlohmann/json.hpp>
 
@@ -87,8 +86,10 @@ ResConfig::ResConfig(const ResConfigData* data) {
 }
 
 bool ResConfig::IsResVersion(const std::string& text) {
-  static const std::regex pattern(R"(^\d+.\d+.\d+$)");
-  if (!std::regex_match(text, pattern)) return false;
+  // Three non-empty all-digit parts split at "." is exactly what the pattern
+  // "^\d+.\d+.\d+$" admits after the split, so the pattern is checked by hand:
+  // a regex engine recurses per character and a long text from a package's
+  // configuration would exhaust the stack.
   int parts = 0;
   std::size_t start = 0;
   while (true) {

@@ -35,6 +35,10 @@ TEST(ResConfigTest, VersionTexts) {
     EXPECT_EQ(cfg.packages.size(), c.valid ? 2u : 0u) << c.text;
     EXPECT_EQ(cfg.resVersion, c.valid ? std::string(c.text) : "1.1.1");
   }
+  // Very long texts (a damaged or hostile package configuration) are judged, not a crash.
+  EXPECT_TRUE(ResConfig::IsResVersion(std::string(200000, '0') + "1.2.3"));
+  EXPECT_FALSE(ResConfig::IsResVersion(std::string(200000, '1') + ".2.3"));
+  EXPECT_FALSE(ResConfig::IsResVersion("1.2." + std::string(200000, 'x')));
   ResConfig defaults(nullptr);
   EXPECT_EQ(defaults.resVersion, "1.1.1");
 }
