@@ -30,7 +30,8 @@ std::string QuoteArg(std::string_view text) {
       case '\'': out += "\\'"; break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
-      case '\0': out += "\\0"; break;
+      // Three digits: a shorter decimal escape would take a digit that follows.
+      case '\0': out += "\\000"; break;
       default: out += c;
     }
   }

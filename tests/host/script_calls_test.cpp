@@ -62,6 +62,13 @@ TEST_F(ScriptCallsTest, QuotedArgumentsArriveUnchanged) {
   }
 }
 
+TEST_F(ScriptCallsTest, NulAndTheDigitAfterItArriveAsTwoCharacters) {
+  // The recorder reads C strings, so the script reports the bytes it got.
+  Env().DoString("function AudioManager:playEffect(name) record(table.concat({name:byte(1, -1)}, ' ')) end");
+  VDX::ScriptCalls::PlayEffect(std::string("a\0" "7\0", 4));
+  EXPECT_EQ(Recorder::Joined(), "97 0 55 0");
+}
+
 TEST_F(ScriptCallsTest, ScriptErrorsReachTheCaller) {
   Env().DoString("AudioManager = nil");
   EXPECT_THROW(VDX::ScriptCalls::PlayEffect("x"), lua::LuaError);
