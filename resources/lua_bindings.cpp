@@ -30,6 +30,8 @@ using ObjectTypePtr = const engine::ObjectType*;
 using ObjectTypeArg = engine::ObjectType*;
 using N = const std::string&;
 using N_ = N;
+// Lookups where a null name answers like an empty one (null or false).
+using OptName = std::optional<std::string>;
 
 // Script listeners are told apart by the function they were registered with.
 constexpr std::uintptr_t kScriptListener = 0x5C;
@@ -199,8 +201,8 @@ void RegisterRegistry(lua::State& s) {
       .Property("resConfig", &ResManager::resConfig)
       .Field("mMaxCoroutineCount", &ResManager::mMaxCoroutineCount)
       .Property("mCurrentCoroutineCount", [](const ResManager& m) { return m.mCurrentCoroutineCount; })
-      .Method("IsAsset", &ResManager::IsAsset)
-      .Method("IsPackage", &ResManager::IsPackage)
+      .Method("IsAsset", [](const ResManager& m, OptName n) { return m.IsAsset(n.value_or("")); })
+      .Method("IsPackage", [](ResManager& m, OptName n) { return m.IsPackage(n.value_or("")); })
       .Method("GetRes", [](ResManager& m, const std::string& name, std::optional<ObjectTypeArg> t,
                            std::optional<bool> createNew) { return m.GetRes(name, t.value_or(nullptr), createNew.value_or(false)); })
       .Method("GetAsset", [](ResManager& m, const std::string& name) { return m.GetAsset<engine::Object>(name); })
@@ -230,7 +232,7 @@ void RegisterRegistry(lua::State& s) {
       .Method("AddToLoadList", [](ResLoader& l, std::optional<std::vector<std::string>> names) {
         l.AddToLoadList(names ? &*names : nullptr);
       })
-      .Method("IsAsset", &ResLoader::IsAsset)
+      .Method("IsAsset", [](const ResLoader& l, OptName n) { return l.IsAsset(n.value_or("")); })
       .Property("Progress", &ResLoader::Progress)
       .Method("LoadAsync", [](ResLoader& l, std::function<void()> listener) { l.LoadAsync(std::move(listener)); })
       // A nil name is ignored like an empty one.
@@ -263,26 +265,31 @@ void RegisterTables(lua::State& s) {
       .Field("PackageName", &PackageData::mPackageName)
       .Property("AssetUnitArray", [](const PackageData& p) { return p.mAssetUnitArray; })
       .Method("AddAssetUnit", [](PackageData& p, AssetUnitPtr u) { p.AddAssetUnit(u); })
-      .Method("AddAssetUnit", [](PackageData& p, N_ name, N_ nick, std::int16_t type,
-                                 std::optional<std::vector<std::string>> deps, N_ md5) { p.AddAssetUnit(name, nick, type, std::move(deps), md5); })
+      .Method("AddAssetUnit", [](PackageData& p, OptName name, OptName nick, std::int16_t type,
+                                 std::optional<std::vector<std::string>> deps, OptName md5) {
+        p.AddAssetUnit(name.value_or(""), nick.value_or(""), type, std::move(deps), md5.value_or(""));
+      })
       .Method("GetSerializeData", &PackageData::GetSerializeData);
   Class<AssetDatas>(s, "VDX.AssetDatas")
       .Constructor<>()
       .Property("PackageDatas", [](const AssetDatas& d) { return d.PackageDatas(); })
       .Method("Clear", &AssetDatas::Clear)
       .Method("GetPackageNames", &AssetDatas::GetPackageNames)
-      .Method("GetAssetData", &AssetDatas::GetAssetData)
-      .Method("GetFullNameAssetData", &AssetDatas::GetFullNameAssetData)
-      .Method("IsAssetData", &AssetDatas::IsAssetData)
+      .Method("GetAssetData", [](const AssetDatas& d, OptName n) { return d.GetAssetData(n.value_or("")); })
+      .Method("GetFullNameAssetData",
+              [](const AssetDatas& d, OptName n) { return d.GetFullNameAssetData(n.value_or("")); })
+      .Method("IsAssetData", [](const AssetDatas& d, OptName n) { return d.IsAssetData(n.value_or("")); })
       .Method("AddPackage", &AssetDatas::AddPackage)
       .Method("AddAssetUnit", &AssetDatas::AddAssetUnit)
-      .Method("GetPackageData", [](AssetDatas& d, N_ name, std::optional<bool> create) {
-        return d.GetPackageData(name, create.value_or(false));
+      .Method("GetPackageData", [](AssetDatas& d, OptName name, std::optional<bool> create) {
+        return d.GetPackageData(name.value_or(""), create.value_or(false));
       })
       .Method("RefreshPackageData", &AssetDatas::RefreshPackageData)
       .Method("LoadResourcesPackageData", &AssetDatas::LoadResourcesPackageData)
       .Method("LoadCachePackageData", &AssetDatas::LoadCachePackageData)
-      .Method("SaveAllPackageData", &AssetDatas::SaveAllPackageData);
+      .Method("SaveAllPackageData", [](const AssetDatas& d, OptName out, std::optional<bool> isDir) {
+        d.SaveAllPackageData(out.value_or(""), isDir.value_or(false));
+      });
   Class<ObjectAssetTypeCode>(s, "VDX.ObjectAssetTypeCode")
       .Constant("GameObject", ObjectAssetTypeCode::GameObject)
       .Constant("AudioClip", ObjectAssetTypeCode::AudioClip)

@@ -113,6 +113,14 @@ TEST_F(ResLuaTest, TablesConfigAndToolsFromScripts) {
     t:AddPackage(p:GetSerializeData())
     assert(t:GetAssetData("NICK").AssetName == "Full/Name")
     assert(t:GetAssetData("Full/Name").Depends == nil)
+    -- null names answer like empty ones
+    assert(t:GetAssetData(nil) == nil and t:GetFullNameAssetData(nil) == nil and t:IsAssetData(nil) == false)
+    assert(t:GetPackageData(nil) == nil and t:GetPackageData(nil, true) == nil)
+    assert(VDX.ResManager.Instance:IsAsset(nil) == false and VDX.ResManager.Instance:IsPackage(nil) == false)
+    assert(VDX.ResLoader():IsAsset(nil) == false)
+    p:AddAssetUnit(nil, "ignored", VDX.ObjectAssetTypeCode.TextAsset, nil, nil)
+    assert(#p.AssetUnitArray == 1)
+    t:SaveAllPackageData(nil, false)  -- logged, nothing written
     assert(VDX.ObjectAssetTypeCode.ToCode(VDX.ObjectAssetTypeCode.TextAssetType) == 8)
     assert(VDX.ObjectAssetTypeCode.ToType(10) == nil)
     local ab = VDX.ResManager.Instance:GetRes("ui/main.ab", nil, true)
