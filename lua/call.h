@@ -2,6 +2,10 @@
 // C++ exceptions into Lua errors, argument reading and overload matching.
 // Included by stack.h (host callbacks pushed to Lua use it) and class.h.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -106,10 +110,29 @@ struct Invoker<R, std::tuple<A...>> {
   static constexpr int kMin = RequiredCount<A...>();
 };
 
+// LuaJIT aligns userdata memory to 8 bytes only. What needs no more is placed
+// at the start; a more strictly aligned callable goes at the first suitable
+// address of a block padded for it.
+inline constexpr size_t kUserdataAlign = 8;
+template <class F>
+constexpr size_t CallableBytes() {
+  return alignof(F) <= kUserdataAlign ? sizeof(F) : sizeof(F) + alignof(F) - 1;
+}
+template <class F>
+F* CallableIn(void* mem) {
+  if constexpr (alignof(F) <= kUserdataAlign) {
+    return static_cast<F*>(mem);
+  } else {
+    auto at = reinterpret_cast<std::uintptr_t>(mem);
+    at = (at + alignof(F) - 1) & ~static_cast<std::uintptr_t>(alignof(F) - 1);
+    return reinterpret_cast<F*>(at);
+  }
+}
+
 // The callable lives in upvalue 1 of its closure.
 template <class F>
 F& UpvalueCallable(lua_State* L) {
-  return *static_cast<F*>(lua_touserdata(L, lua_upvalueindex(1)));
+  return *CallableIn<F>(lua_touserdata(L, lua_upvalueindex(1)));
 }
 
 // T: the class the member belongs to in scripts (self is fetched as T).
@@ -139,12 +162,17 @@ bool MatchFree(lua_State* L, int) {
 }
 
 // Pushes a copy of f as a full userdata (with a finaliser when it needs one).
-void PushCallableGc(lua_State* L, void* key, lua_CFunction gc);
+// With `deferred`, the finaliser closure gets the state's bookkeeping as
+// upvalue 1 (for DeferRelease).
+void PushCallableGc(lua_State* L, void* key, lua_CFunction gc, bool deferred = false);
+// Hands a collected host value to the next tick (or the destroy step) for
+// release; `core` is upvalue 1 of a deferred finaliser.
+void DeferRelease(void* core, std::shared_ptr<void> value) noexcept;
 template <class F>
 struct CallableGc {
   static char key;
   static int Gc(lua_State* L) {
-    static_cast<F*>(lua_touserdata(L, 1))->~F();
+    CallableIn<F>(lua_touserdata(L, 1))->~F();
     return 0;
   }
 };
@@ -152,10 +180,29 @@ template <class F> char CallableGc<F>::key;
 
 template <class F>
 void PushCallableData(lua_State* L, const F& f) {
-  void* mem = lua_newuserdata(L, sizeof(F));
-  new (mem) F(f);
+  new (CallableIn<F>(lua_newuserdata(L, CallableBytes<F>()))) F(f);
   if constexpr (!std::is_trivially_destructible_v<F>) PushCallableGc(L, &CallableGc<F>::key, &CallableGc<F>::Gc);
 }
+
+// A host callback given to a script may hold anything of the host's; like a
+// Lua-owned object it is released by the tick, never inside the collector.
+template <class F>
+struct DeferredCallableGc {
+  static char key;
+  static int Gc(lua_State* L) {
+    F* f = CallableIn<F>(lua_touserdata(L, 1));
+    void* core = lua_touserdata(L, lua_upvalueindex(1));
+    if (core && *f) {
+      try {
+        DeferRelease(core, std::make_shared<F>(std::move(*f)));
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    f->~F();
+    return 0;
+  }
+};
+template <class F> char DeferredCallableGc<F>::key;
 
 }  // namespace detail
 
@@ -167,8 +214,26 @@ void Stack<std::function<R(A...)>>::Push(lua_State* L, const std::function<R(A..
     return;
   }
   using F = std::function<R(A...)>;
-  detail::PushCallableData(L, f);
+  new (detail::CallableIn<F>(lua_newuserdata(L, detail::CallableBytes<F>()))) F(f);
+  detail::PushCallableGc(L, &detail::DeferredCallableGc<F>::key, &detail::DeferredCallableGc<F>::Gc, true);
   lua_pushcclosure(L, &detail::Guard<&detail::CallFree<F>>, 1);
+}
+
+// A script function becomes a callback calling it; a host callback that went
+// to a script and comes back is the host callback itself again (no detour
+// through Lua, and it keeps working after the state is destroyed).
+template <class R, class... A>
+std::function<R(A...)> Stack<std::function<R(A...)>>::Get(lua_State* L, int i) {
+  using F = std::function<R(A...)>;
+  if (lua_isnoneornil(L, i)) return {};
+  if (!lua_isfunction(L, i)) detail::ThrowType(L, i, "function");
+  if (lua_tocfunction(L, i) == &detail::Guard<&detail::CallFree<F>> && lua_getupvalue(L, i, 1)) {
+    void* mem = lua_touserdata(L, -1);
+    lua_pop(L, 1);
+    if (mem) return *detail::CallableIn<F>(mem);
+  }
+  Function fn(L, i);
+  return [fn](A... args) -> R { return fn.template Call<R>(std::forward<A>(args)...); };
 }
 
 }  // namespace lua

@@ -2,6 +2,7 @@
 #include "lua/class.h"
 
 #include <cstring>
+#include <new>
 
 #include "lua/core.h"
 
@@ -81,10 +82,12 @@ char kNewIndexFallbackKey;
 
 namespace {
 
-// The entries follow the header in one userdata, so the header keeps their alignment.
+// The entries follow the header in one userdata, so the header keeps their
+// alignment, and both fit the alignment LuaJIT gives userdata memory.
 struct alignas(Overload) OverloadHeader {
   int count;
 };
+static_assert(alignof(OverloadHeader) <= kUserdataAlign && sizeof(OverloadHeader) % alignof(Overload) == 0);
 
 Overload* Entries(OverloadHeader* h) { return reinterpret_cast<Overload*>(h + 1); }
 
@@ -279,19 +282,31 @@ int TakeRef(lua_State* L, int idx) {
 
 }  // namespace
 
-void PushCallableGc(lua_State* L, void* key, lua_CFunction gc) {
+void PushCallableGc(lua_State* L, void* key, lua_CFunction gc, bool deferred) {
   lua_pushlightuserdata(L, key);
   lua_rawget(L, LUA_REGISTRYINDEX);
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     lua_createtable(L, 0, 1);
-    lua_pushcfunction(L, gc);
+    if (deferred) {
+      lua_pushlightuserdata(L, CoreOf(L));
+      lua_pushcclosure(L, gc, 1);
+    } else {
+      lua_pushcfunction(L, gc);
+    }
     lua_setfield(L, -2, "__gc");
     lua_pushlightuserdata(L, key);
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
   }
   lua_setmetatable(L, -2);
+}
+
+void DeferRelease(void* core, std::shared_ptr<void> value) noexcept {
+  try {
+    static_cast<Core*>(core)->pendingRelease.push_back(std::move(value));
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 ClassBuilder::ClassBuilder(lua_State* L, std::string_view name, TypeInfo& info, const TypeInfo* parent)
@@ -462,9 +477,9 @@ void ClassBuilder::AddOverload(int targetRef, std::map<std::string, std::vector<
   if (n == 1) {
     lua_pushvalue(L_, closure);
   } else {
-    auto* h = static_cast<OverloadHeader*>(lua_newuserdata(L_, sizeof(OverloadHeader) + sizeof(Overload) * n));
-    h->count = n;
-    for (int k = 0; k < n; ++k) Entries(h)[k] = set[k];
+    void* mem = lua_newuserdata(L_, sizeof(OverloadHeader) + sizeof(Overload) * n);
+    auto* h = new (mem) OverloadHeader{n};
+    for (int k = 0; k < n; ++k) new (&Entries(h)[k]) Overload(set[k]);
     lua_pushlstring(L_, name.data(), name.size());
     for (int k = 1; k <= n; ++k) lua_rawgeti(L_, list, k);
     lua_pushcclosure(L_, &DispatchOverloads, n + 2);

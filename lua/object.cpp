@@ -127,6 +127,7 @@ void PushObject(lua_State* L, void* ptr, const TypeInfo& staticType, const std::
     lua_pop(L, 1);
   }
 
+  static_assert(alignof(Box) <= kUserdataAlign, "LuaJIT userdata memory is only 8-byte aligned");
   auto* box = new (lua_newuserdata(L, sizeof(Box))) Box;
   box->ptr = p;
   box->type = type;

@@ -190,15 +190,11 @@ struct Stack<Table> {
 };
 
 // A script function as a host callback; nil gives an empty std::function.
+// Both directions are defined in call.h.
 template <class R, class... A>
 struct Stack<std::function<R(A...)>> {
   static void Push(lua_State* L, const std::function<R(A...)>& f);
-  static std::function<R(A...)> Get(lua_State* L, int i) {
-    if (lua_isnoneornil(L, i)) return {};
-    if (!lua_isfunction(L, i)) detail::ThrowType(L, i, "function");
-    Function fn(L, i);
-    return [fn](A... args) -> R { return fn.template Call<R>(std::forward<A>(args)...); };
-  }
+  static std::function<R(A...)> Get(lua_State* L, int i);
   static bool Is(lua_State* L, int i) { return lua_isfunction(L, i) || lua_isnoneornil(L, i); }
 };
 
@@ -535,41 +531,36 @@ void Table::Set(int index, T&& value) const {
 
 namespace detail {
 [[noreturn]] void ThrowNoSuchFunction(std::string_view name);
-// Pushes the table (it lands at index `table`) and t[name] above it (a
-// function, or throws "no such function <name>"); returns `table`.
-inline int PushTableFunction(lua_State* L, int ref, std::string_view name, int table) {
-  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+// Pushes t[name] of the table at `table`: a function, or throws "no such
+// function <name>".
+inline void PushTableFunction(lua_State* L, int table, std::string_view name) {
   lua_pushlstring(L, name.data(), name.size());
   lua_gettable(L, table);
   if (lua_type(L, -1) != LUA_TFUNCTION) ThrowNoSuchFunction(name);
-  return table;
 }
+inline void PushTableFunction(lua_State* L, int table, const char* name) {
+  lua_getfield(L, table, name);
+  if (lua_type(L, -1) != LUA_TFUNCTION) ThrowNoSuchFunction(name);
 }
+}  // namespace detail
 
-template <class R, class... A>
-R Table::Call(std::string_view name, A&&... args) const {
+// Stack during the call: handler, table, function[, table as self], args.
+template <class R, bool kSelf, class N, class... A>
+R Table::CallAs(N name, A&&... args) const {
   if (!valid()) return detail::DefaultResult<R>();
-  lua_State* L = state();
+  lua_State* L = slot_->L;
   detail::TopGuard guard(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->handlerRef);
-  int handler = guard.top + 1;
-  detail::PushTableFunction(L, slot_->ref, name, handler + 1);
-  return detail::CallTop<R>(L, handler, std::forward<A>(args)...);
-}
-template <class R, class... A>
-R Table::CallMethod(std::string_view name, A&&... args) const {
-  if (!valid()) return detail::DefaultResult<R>();
-  lua_State* L = state();
-  detail::TopGuard guard(L);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->handlerRef);
-  int handler = guard.top + 1;
-  int table = detail::PushTableFunction(L, slot_->ref, name, handler + 1);
-  lua_pushvalue(L, table);  // self
+  const int handler = guard.top + 1;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->ref);
+  detail::PushTableFunction(L, handler + 1, name);
+  constexpr int kArgs = static_cast<int>(sizeof...(A)) + (kSelf ? 1 : 0);
+  if constexpr (kSelf) lua_pushvalue(L, handler + 1);
   (detail::PushResult<A>(L, std::forward<A>(args)), ...);
   if constexpr (std::is_void_v<R>) {
-    detail::PCallAt(L, sizeof...(A) + 1, 0, handler);
+    detail::PCallAt(L, kArgs, 0, handler);
   } else {
-    detail::PCallAt(L, sizeof...(A) + 1, 1, handler);
+    detail::PCallAt(L, kArgs, 1, handler);
     return Stack<std::remove_cvref_t<R>>::Get(L, -1);
   }
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -43,10 +44,16 @@ TypeInfo MakeTypeInfo() {
   return info;
 }
 
+// One record per type whatever its cv-qualification: a `const X*` parameter must
+// accept the X objects the host pushed.
 template <class T>
 TypeInfo& TypeOf() {
-  static TypeInfo info = MakeTypeInfo<std::remove_cv_t<T>>();
-  return info;
+  if constexpr (!std::is_same_v<T, std::remove_cv_t<T>>) {
+    return TypeOf<std::remove_cv_t<T>>();
+  } else {
+    static TypeInfo info = MakeTypeInfo<T>();
+    return info;
+  }
 }
 
 // Dynamic-type lookup for polymorphic pushes (a Component* that is a LuaBehaviour
@@ -166,12 +173,24 @@ class Table : public Ref {
   bool HasFunction(std::string_view name) const;
   // t.name(args...); throws lua::Error "no such function <name>" when absent.
   template <class R = void, class... A>
-  R Call(std::string_view name, A&&... args) const;
+  R Call(std::string_view name, A&&... args) const { return CallAs<R, false>(name, std::forward<A>(args)...); }
   // t:name(args...) (the table first), as interface proxies call.
   template <class R = void, class... A>
-  R CallMethod(std::string_view name, A&&... args) const;
+  R CallMethod(std::string_view name, A&&... args) const {
+    return CallAs<R, true>(name, std::forward<A>(args)...);
+  }
+  // The same for a NUL-terminated name (literals): one lookup call cheaper,
+  // which counts on the per-frame calls.
+  template <class R = void, class... A>
+  R Call(const char* name, A&&... args) const { return CallAs<R, false>(name, std::forward<A>(args)...); }
+  template <class R = void, class... A>
+  R CallMethod(const char* name, A&&... args) const { return CallAs<R, true>(name, std::forward<A>(args)...); }
   void SetMetatable(const Table& mt) const;
   int Length() const;
+
+ private:
+  template <class R, bool kSelf, class N, class... A>
+  R CallAs(N name, A&&... args) const;
 };
 
 }  // namespace lua

@@ -1,7 +1,11 @@
 // A script calling a bound static method against the same call of a bare
 // lua_CFunction, side by side in one run. Each iteration runs a Lua loop of
-// kCalls calls so the host->Lua entry cost does not dominate.
+// kCalls calls so the host->Lua entry cost does not dominate. Run with
+// --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true on a
+// shared machine.
 #include <benchmark/benchmark.h>
+
+#include <string_view>
 
 #include "lua/lua.h"
 
@@ -92,8 +96,15 @@ void BM_TableCallMethodUpdate(benchmark::State& st) {
   auto& f = A();
   for (auto _ : st) f.app.CallMethod("update", 0.016f);
 }
+// A name that is not NUL-terminated (std::string_view) costs one API call more.
+void BM_TableCallMethodUpdateViewName(benchmark::State& st) {
+  auto& f = A();
+  const std::string_view name = "update";
+  for (auto _ : st) f.app.CallMethod(name, 0.016f);
+}
 BENCHMARK(BM_BarePcallUpdate);
 BENCHMARK(BM_TableCallMethodUpdate);
+BENCHMARK(BM_TableCallMethodUpdateViewName);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // static members, enums, identity and ownership.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,23 @@ Circle gCircle;
 Shape* AsShape() { return &gCircle; }
 
 enum class Mode { Waiting = 0, Loading = 1, Ready = 2 };
+
+Counter gFixed(7);
+const Counter* FixedConst() { return &gFixed; }
+Counter* Fixed() { return &gFixed; }
+
+// A callable whose alignment is stricter than LuaJIT gives userdata memory; it
+// reports whether it was placed (and is destroyed) at an aligned address.
+struct alignas(64) WideCallable {
+  static int misaligned;
+  unsigned char pad[64] = {};
+  bool Aligned() const { return reinterpret_cast<std::uintptr_t>(this) % alignof(WideCallable) == 0; }
+  WideCallable() = default;
+  WideCallable(const WideCallable&) = default;
+  ~WideCallable() { misaligned += Aligned() ? 0 : 1; }
+  bool operator()() const { return Aligned(); }
+};
+int WideCallable::misaligned = 0;
 
 class BindingTest : public ::testing::Test {
  protected:
@@ -220,6 +238,75 @@ TEST_F(BindingTest, BorrowedPointersAreNotOwnedByLua) {
   state.Tick();
   EXPECT_EQ(host.value, 4);
   EXPECT_EQ(Counter::alive, 1);
+}
+
+// const X*, const X& and shared_ptr<const X> parameters take the same objects
+// as their non-const forms, whoever made them (host pointer, script
+// constructor, shared copy, derived class).
+TEST_F(BindingTest, ConstClassParametersAcceptTheSameObjects) {
+  lua::Class<Counter>(state, "VDX.Counter")
+      .StaticFunction("ReadPtr", [](const Counter* c) { return c ? c->value : -1; })
+      .StaticFunction("ReadRef", [](const Counter& c) { return c.value; })
+      .StaticFunction("ReadShared", [](std::shared_ptr<const Counter> c) { return c ? c->value : -1; })
+      .StaticFunction("ReadList",
+                      [](const std::vector<const Counter*>& v) {
+                        int sum = 0;
+                        for (const Counter* c : v) sum += c->value;
+                        return sum;
+                      })
+      .StaticFunction("Which", [](const Counter*) { return std::string("counter"); })
+      .StaticFunction("Which", [](const std::string&) { return std::string("string"); })
+      .StaticFunction("FixedConst", &FixedConst)
+      .StaticFunction("Fixed", &Fixed)
+      .Method("Same", [](const Counter& self, const Counter* other) { return &self == other; });
+  lua::Class<Shape>(state, "VDX.Shape").StaticFunction("KindOf", [](const Shape* s) { return s->Kind(); });
+  Counter host(3);
+  state.SetGlobal("hosted", &host);
+  state.SetGlobal("shared", std::make_shared<Counter>(4));
+  struct Case {
+    const char* expr;
+    int expected;
+  } cases[] = {
+      {"VDX.Counter.ReadPtr(hosted)", 3},
+      {"VDX.Counter.ReadRef(hosted)", 3},
+      {"VDX.Counter.ReadShared(hosted)", 3},
+      {"VDX.Counter.ReadPtr(VDX.Counter(5))", 5},
+      {"VDX.Counter.ReadRef(VDX.Counter(5))", 5},
+      {"VDX.Counter.ReadShared(shared)", 4},
+      {"VDX.Counter.ReadPtr(nil)", -1},
+      {"VDX.Counter.ReadList({hosted, shared, VDX.Counter(1)})", 8},
+      {"VDX.Counter.ReadPtr(VDX.Counter.FixedConst())", 7},
+  };
+  for (const Case& c : cases) {
+    try {
+      EXPECT_EQ(Eval<int>(c.expr), c.expected) << c.expr;
+    } catch (const lua::LuaError& e) {
+      ADD_FAILURE() << c.expr << " -> " << e.message();
+    }
+  }
+  Run(R"(
+    assert(VDX.Counter.Which(hosted) == "counter" and VDX.Counter.Which("x") == "string")
+    assert(hosted:Same(hosted) and not hosted:Same(shared))
+    -- a const pointer result is the same object as the non-const one
+    assert(rawequal(VDX.Counter.FixedConst(), VDX.Counter.Fixed()))
+    assert(VDX.Shape.KindOf(VDX.Shape.Get()) == "circle")
+    local ok, err = pcall(VDX.Counter.ReadRef, VDX.Shape.Get())
+    assert(not ok and err:find("VDX.Counter expected, got VDX.Shape.Circle"), err)
+  )");
+}
+
+TEST_F(BindingTest, CallablesNeedingStricterAlignmentArePlacedAligned) {
+  WideCallable::misaligned = 0;
+  {
+    lua::State s;
+    lua::Class<Counter> cls(s, "VDX.Counter");
+    // Enough closures that an 8-byte aligned placement would miss at least once.
+    for (int k = 0; k < 16; ++k) cls.StaticFunction("Wide" + std::to_string(k), WideCallable{});
+    s.DoString(R"(
+      for k = 0, 15 do assert(VDX.Counter["Wide" .. k](), "callable " .. k .. " misaligned") end
+    )", "test");
+  }
+  EXPECT_EQ(WideCallable::misaligned, 0);
 }
 
 }  // namespace

@@ -28,6 +28,33 @@ struct Host {
 std::function<void(std::string)> Host::stored;
 lua::Function Host::storedFn;
 
+// Host callbacks as results and fields, with bound objects crossing them.
+struct Item {
+  int id = 0;
+};
+Item gItems[3] = {{10}, {11}, {12}};
+struct Widget {
+  std::function<void()> onClick;
+  std::function<std::string(const std::string&, int)> format = [](const std::string& s, int n) {
+    return s + std::to_string(n);
+  };
+  std::function<int(const Item&)> score;
+  int clicks = 0;
+  void Click() {
+    if (onClick) onClick();
+  }
+  static std::function<Item*(int)> Finder() {
+    return [](int k) -> Item* { return k >= 0 && k < 3 ? &gItems[k] : nullptr; };
+  }
+  static std::function<void()> Thrower() {
+    return [] { throw std::runtime_error("callback failed"); };
+  }
+  // A host callback around a script function, handed back to the script.
+  static std::function<int(int)> Wrap(std::function<int(int)> f) {
+    return [f](int x) { return f(x); };
+  }
+};
+
 // A host interface that scripts implement as a table.
 class IGreeter {
  public:
@@ -63,6 +90,17 @@ class BoundaryTest : public ::testing::Test {
         .StaticFunction("Nothing", &Host::Nothing)
         .StaticFunction("Apply", &Host::Apply)
         .StaticFunction("UseGreeter", &UseGreeter);
+    lua::Class<Item>(state, "VDX.Item").Field("id", &Item::id);
+    lua::Class<Widget>(state, "VDX.Widget")
+        .Constructor<>()
+        .Field("onClick", &Widget::onClick)
+        .Field("format", &Widget::format)
+        .Field("score", &Widget::score)
+        .Field("clicks", &Widget::clicks)
+        .Method("Click", &Widget::Click)
+        .StaticFunction("Finder", &Widget::Finder)
+        .StaticFunction("Thrower", &Widget::Thrower)
+        .StaticFunction("Wrap", &Widget::Wrap);
   }
   void TearDown() override {
     if (state.IsOpen()) {
@@ -142,6 +180,74 @@ TEST_F(BoundaryTest, HostCallbacksHandedToScriptsAreCallable) {
     local ok, err = pcall(add5, "x")
     assert(not ok and err:find("number expected, got string"), err)
   )", "test");
+}
+
+TEST_F(BoundaryTest, HostCallbackFieldsAndResultsConvertLikeBoundFunctions) {
+  state.DoString(R"(
+    local w = VDX.Widget()
+    -- a field the host filled: callable, arguments and results converted
+    assert(type(w.format) == "function" and w.format("n", 3) == "n3")
+    local ok, err = pcall(w.format, "n")
+    assert(not ok and err:find("bad argument #2 .*number expected, got no value"), err)
+    -- an empty field reads nil; a script function stored in it is the host's callback
+    assert(w.onClick == nil)
+    w.onClick = function() w.clicks = w.clicks + 1 end
+    w:Click()
+    w.onClick()
+    assert(w.clicks == 2, w.clicks)
+    w.onClick = nil
+    w:Click()
+    assert(w.clicks == 2 and w.onClick == nil)
+    -- bound objects through a callback, both ways
+    local find = VDX.Widget.Finder()
+    assert(find(1).id == 11 and rawequal(find(1), find(1)) and find(7) == nil)
+    w.score = function(item) return item.id * 2 end
+    assert(w.score(find(2)) == 24)
+    -- errors: a host exception inside the callback, a script error inside a
+    -- callback around a script function
+    ok, err = pcall(VDX.Widget.Thrower())
+    assert(not ok and err:find("^test:%d+: callback failed"), err)
+    local wrapped = VDX.Widget.Wrap(function(x) if x < 0 then error("negative input") end return x + 1 end)
+    assert(wrapped(1) == 2)
+    ok, err = pcall(wrapped, -1)
+    assert(not ok and err:find("negative input"), err)
+  )", "@test");
+}
+
+TEST_F(BoundaryTest, HostCallbackPassedBackIsTheHostCallbackItself) {
+  bool ran = false;
+  std::string got;
+  lua::Class<Host>(state, "VDX.Host")
+      .StaticFunction("Make", [&]() -> std::function<void(std::string)> {
+        return [&](std::string s) {
+          ran = true;
+          got = std::move(s);
+        };
+      });
+  state.DoString("VDX.Host.Keep(VDX.Host.Make())", "test");
+  ASSERT_TRUE(Host::stored);
+  state.Destroy();  // nothing of the script is involved, so it still runs
+  Host::stored("after destroy");
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(got, "after destroy");
+}
+
+TEST_F(BoundaryTest, HostCallbackDroppedByScriptIsReleasedAtTheTick) {
+  struct Held {
+    bool* released;
+    ~Held() { *released = true; }
+  };
+  bool released = false;
+  lua::Class<Host>(state, "VDX.Host").StaticFunction("Holding", [&]() -> std::function<int()> {
+    auto held = std::make_shared<Held>(&released);
+    return [held] { return 1; };
+  });
+  state.DoString("local f = VDX.Host.Holding(); assert(f() == 1); f = nil; collectgarbage(); collectgarbage()",
+                 "test");
+  EXPECT_FALSE(released);  // collected, but not released inside the collector
+  EXPECT_GE(state.PendingReleases(), 1u);
+  state.Tick();
+  EXPECT_TRUE(released);
 }
 
 TEST_F(BoundaryTest, ScriptTableBoundToHostInterface) {
