@@ -144,7 +144,9 @@ void ResLoader::DoLoadAsync() {
     IResPtr next;
     for (auto it = mWaitLoadList.begin(); it != mWaitLoadList.end(); ++it) {
       const IResPtr& r = *it;
-      if (IsBundle(r) || (mLoadingBundleCount == 0 && r->IsDependResLoadFinish())) {
+      // Below zero counts as none pending: a bundle started by an earlier
+      // LoadAsync of this loader finishes under this one's count.
+      if (IsBundle(r) || (mLoadingBundleCount <= 0 && r->IsDependResLoadFinish())) {
         next = r;
         mWaitLoadList.erase(it);
         break;

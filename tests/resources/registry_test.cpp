@@ -236,6 +236,23 @@ TEST_F(RegistryTest, LoadAsyncCompletesInDependencyOrder) {
   EXPECT_EQ(calls, 2);
 }
 
+TEST_F(RegistryTest, ASecondLoadAsyncWhileBundlesLoadStillCompletes) {
+  // The first load's bundle is counted by the first call only; when it finishes
+  // under the second call it must not leave the bundle count below zero and
+  // block the remaining assets for good.
+  ResLoader loader;
+  loader.AddToLoad("shared/common.ab/common");
+  int first = 0, second = 0;
+  loader.LoadAsync([&] { ++first; });
+  ASSERT_EQ(Mgr()->Find("shared/common.ab")->State(), ResState::Loading);
+  loader.AddToLoad("a");
+  loader.LoadAsync([&] { ++second; });  // replaces the first listener
+  ASSERT_TRUE(StepUntil([&] { return second == 1; }));
+  EXPECT_EQ(first, 0);
+  for (const char* n : {"shared/common.ab/common", "a"}) EXPECT_EQ(Mgr()->Find(n)->State(), ResState::Ready) << n;
+  EXPECT_EQ(loader.mLoadingCount, 0);
+}
+
 TEST_F(RegistryTest, ResourceLoadedElsewhereIsCountedOffInThePass) {
   ResLoader loader, other;
   loader.AddToLoad("resources:r1");
