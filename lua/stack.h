@@ -531,36 +531,41 @@ void Table::Set(int index, T&& value) const {
 
 namespace detail {
 [[noreturn]] void ThrowNoSuchFunction(std::string_view name);
-// Pushes t[name] of the table at `table`: a function, or throws "no such
-// function <name>".
-inline void PushTableFunction(lua_State* L, int table, std::string_view name) {
+// Pushes the table (it lands at index `table`) and t[name] above it (a
+// function, or throws "no such function <name>"); returns `table`.
+inline int PushTableFunction(lua_State* L, int ref, std::string_view name, int table) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
   lua_pushlstring(L, name.data(), name.size());
   lua_gettable(L, table);
   if (lua_type(L, -1) != LUA_TFUNCTION) ThrowNoSuchFunction(name);
+  return table;
 }
-inline void PushTableFunction(lua_State* L, int table, const char* name) {
-  lua_getfield(L, table, name);
-  if (lua_type(L, -1) != LUA_TFUNCTION) ThrowNoSuchFunction(name);
 }
-}  // namespace detail
 
-// Stack during the call: handler, table, function[, table as self], args.
-template <class R, bool kSelf, class N, class... A>
-R Table::CallAs(N name, A&&... args) const {
+template <class R, class... A>
+R Table::Call(std::string_view name, A&&... args) const {
   if (!valid()) return detail::DefaultResult<R>();
-  lua_State* L = slot_->L;
+  lua_State* L = state();
   detail::TopGuard guard(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->handlerRef);
-  const int handler = guard.top + 1;
-  lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->ref);
-  detail::PushTableFunction(L, handler + 1, name);
-  constexpr int kArgs = static_cast<int>(sizeof...(A)) + (kSelf ? 1 : 0);
-  if constexpr (kSelf) lua_pushvalue(L, handler + 1);
+  int handler = guard.top + 1;
+  detail::PushTableFunction(L, slot_->ref, name, handler + 1);
+  return detail::CallTop<R>(L, handler, std::forward<A>(args)...);
+}
+template <class R, class... A>
+R Table::CallMethod(std::string_view name, A&&... args) const {
+  if (!valid()) return detail::DefaultResult<R>();
+  lua_State* L = state();
+  detail::TopGuard guard(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->handlerRef);
+  int handler = guard.top + 1;
+  int table = detail::PushTableFunction(L, slot_->ref, name, handler + 1);
+  lua_pushvalue(L, table);  // self
   (detail::PushResult<A>(L, std::forward<A>(args)), ...);
   if constexpr (std::is_void_v<R>) {
-    detail::PCallAt(L, kArgs, 0, handler);
+    detail::PCallAt(L, sizeof...(A) + 1, 0, handler);
   } else {
-    detail::PCallAt(L, kArgs, 1, handler);
+    detail::PCallAt(L, sizeof...(A) + 1, 1, handler);
     return Stack<std::remove_cvref_t<R>>::Get(L, -1);
   }
 }

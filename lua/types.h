@@ -173,24 +173,12 @@ class Table : public Ref {
   bool HasFunction(std::string_view name) const;
   // t.name(args...); throws lua::Error "no such function <name>" when absent.
   template <class R = void, class... A>
-  R Call(std::string_view name, A&&... args) const { return CallAs<R, false>(name, std::forward<A>(args)...); }
+  R Call(std::string_view name, A&&... args) const;
   // t:name(args...) (the table first), as interface proxies call.
   template <class R = void, class... A>
-  R CallMethod(std::string_view name, A&&... args) const {
-    return CallAs<R, true>(name, std::forward<A>(args)...);
-  }
-  // The same for a NUL-terminated name (literals): one lookup call cheaper,
-  // which counts on the per-frame calls.
-  template <class R = void, class... A>
-  R Call(const char* name, A&&... args) const { return CallAs<R, false>(name, std::forward<A>(args)...); }
-  template <class R = void, class... A>
-  R CallMethod(const char* name, A&&... args) const { return CallAs<R, true>(name, std::forward<A>(args)...); }
+  R CallMethod(std::string_view name, A&&... args) const;
   void SetMetatable(const Table& mt) const;
   int Length() const;
-
- private:
-  template <class R, bool kSelf, class N, class... A>
-  R CallAs(N name, A&&... args) const;
 };
 
 }  // namespace lua

@@ -5,8 +5,6 @@
 // shared machine.
 #include <benchmark/benchmark.h>
 
-#include <string_view>
-
 #include "lua/lua.h"
 
 namespace {
@@ -96,15 +94,8 @@ void BM_TableCallMethodUpdate(benchmark::State& st) {
   auto& f = A();
   for (auto _ : st) f.app.CallMethod("update", 0.016f);
 }
-// A name that is not NUL-terminated (std::string_view) costs one API call more.
-void BM_TableCallMethodUpdateViewName(benchmark::State& st) {
-  auto& f = A();
-  const std::string_view name = "update";
-  for (auto _ : st) f.app.CallMethod(name, 0.016f);
-}
 BENCHMARK(BM_BarePcallUpdate);
 BENCHMARK(BM_TableCallMethodUpdate);
-BENCHMARK(BM_TableCallMethodUpdateViewName);
 
 }  // namespace
 
