@@ -45,7 +45,9 @@ class TestServer {
   void Start() {
     port_ = svr_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { svr_.listen_after_bind(); });
-    for (int i = 0; i < 200 && !svr_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Until the accept loop runs, stop() does nothing and the destructor would
+    // join forever; a loaded machine can take well over a second to get there.
+    while (!svr_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~TestServer() {
     svr_.stop();

@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -174,6 +175,7 @@ TEST_F(EngineBindings, WebRequestCompletesThroughAScriptHandler) {
   server.set_keep_alive_max_count(1);  // the client's pooled connection must not hold stop() up
   int port = server.bind_to_any_port("127.0.0.1");
   std::thread thread([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // else stop() is a no-op
   state->SetGlobal("URL", "http://127.0.0.1:" + std::to_string(port) + "/deal");
   Run(R"(
     req = Engine.WebRequest.Get(URL)
@@ -183,7 +185,10 @@ TEST_F(EngineBindings, WebRequestCompletesThroughAScriptHandler) {
               ok = op.webRequest.result == Engine.WebRequestResult.Success }
     end)
   )");
-  for (int i = 0; i < 500 && !state->Eval<bool>("got ~= nil"); ++i) {
+  // Bounded well past the request's own 5 s timeout, so the handler has run
+  // by then however loaded the machine is.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!state->Eval<bool>("got ~= nil") && std::chrono::steady_clock::now() < end) {
     Frames(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
