@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "engine/io/assets.h"
@@ -91,8 +92,13 @@ class WebBundleTest : public KindsTest {
     }
     server.svr.Get(R"(/sa/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
       std::string name = req.matches[1];
-      ++hits[name];
-      if (failFirst.count(name) && hits[name] == 1) {
+      int hit;
+      {
+        // Bundles are fetched in parallel: the server's worker threads share the count.
+        std::lock_guard<std::mutex> lock(hitsMutex);
+        hit = ++hits[name];
+      }
+      if (failFirst.count(name) && hit == 1) {
         res.status = 500;
         return;
       }
@@ -109,10 +115,16 @@ class WebBundleTest : public KindsTest {
     StartPlayer(o);
     ResManager::Init();
   }
-  Server server;
+  int Hits(const std::string& name) {
+    std::lock_guard<std::mutex> lock(hitsMutex);
+    auto it = hits.find(name);
+    return it == hits.end() ? 0 : it->second;
+  }
   std::map<std::string, std::string> files;
-  std::map<std::string, int> hits;
   std::set<std::string> failFirst;
+  std::mutex hitsMutex;
+  std::map<std::string, int> hits;
+  Server server;  // last: stops before the state its handler uses goes away
 };
 
 TEST_F(WebBundleTest, EmptyDigestMakesTheSecondRequestWhenTheFirstYieldsNothing) {
@@ -127,8 +139,8 @@ TEST_F(WebBundleTest, EmptyDigestMakesTheSecondRequestWhenTheFirstYieldsNothing)
   bool done = false;
   loader.LoadAsync([&] { done = true; });
   ASSERT_TRUE(StepUntil([&] { return done; }));
-  EXPECT_EQ(hits["ui/main.ab"], 2);
-  EXPECT_EQ(hits["shared/common.ab"], 1);
+  EXPECT_EQ(Hits("ui/main.ab"), 2);
+  EXPECT_EQ(Hits("shared/common.ab"), 1);
   EXPECT_EQ(bundle->State(), ResState::Ready);
   auto text = std::dynamic_pointer_cast<engine::TextAsset>(Mgr()->Find("ui/hello.txt")->Asset());
   ASSERT_TRUE(text);
@@ -152,8 +164,8 @@ TEST_F(WebBundleTest, BundlesWithDigestsComeFromTheDecodedCacheTheSecondTime) {
     EXPECT_FALSE(Mgr()->Find("ui/main.ab")) << round;  // unloaded in between
   }
   // Each bundle crossed the wire once; the second round used the decoded copies.
-  EXPECT_EQ(hits["ui/main.ab"], 1);
-  EXPECT_EQ(hits["shared/common.ab"], 1);
+  EXPECT_EQ(Hits("ui/main.ab"), 1);
+  EXPECT_EQ(Hits("shared/common.ab"), 1);
   EXPECT_EQ(engine::AssetBundleCache::entryCount(), 2u);
 }
 
@@ -166,7 +178,7 @@ TEST_F(WebBundleTest, SyncLoadFallsBackToTheFileAfterAnHttpError) {
   // "path" here); the asset itself is in ui/main.ab, which loads.
   EXPECT_TRUE(loader.LoadTextAsset("ui/hello.txt"));
   EXPECT_TRUE(log.Has("Failed Load AssetBundle:shared/common.ab"));
-  EXPECT_EQ(hits["shared/common.ab"], 1);
+  EXPECT_EQ(Hits("shared/common.ab"), 1);
   // ui/main.ab came through the web request at once.
   EXPECT_EQ(Mgr()->Find("ui/main.ab")->State(), ResState::Ready);
 }
