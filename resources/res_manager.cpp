@@ -113,6 +113,10 @@ void ResManager::RemoveUnusedRes() {
   if (mSweepCandidates.empty()) return;
   std::vector<std::pair<std::uint64_t, IRes*>> order(mSweepCandidates.begin(), mSweepCandidates.end());
   mSweepCandidates.clear();
+  // clear() keeps the bucket array, and every later sweep clears it again and
+  // inserts across it: after a burst (a large scene created or released at once)
+  // that would cost every frame in proportion to the burst. Start small again.
+  if (mSweepCandidates.bucket_count() > 4 * order.size() + 1024) mSweepCandidates.rehash(0);
   // Newest first: the order a walk of the creation list from its end gives.
   std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   for (auto& [seq, raw] : order) {
