@@ -63,6 +63,7 @@ struct World {
     // The held resources were new at their creation, so the next sweep looks at
     // each of them once; that belongs to registering them, not to the measured
     // loads, so it runs here rather than in the first timed iteration.
+    VDX::ResManager::Instance()->ClearOnUpdate();
     player->Step(1.0f / 60);
   }
   ~World() {
