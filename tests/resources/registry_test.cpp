@@ -279,6 +279,29 @@ TEST_F(RegistryTest, ThirdAsyncTaskWaitsForOneOfTwo) {
   EXPECT_EQ(Mgr()->RunningTaskCount(), 0);
 }
 
+TEST_F(RegistryTest, SweepsAfterABurstStillTakeEachReleasedResource) {
+  // Thousands of resources made and dropped at once, then the usual few per
+  // frame: every later sweep still takes each released one and keeps the rest.
+  for (int i = 0; i < 5000; ++i) ASSERT_TRUE(Mgr()->GetRes("resources:burst" + std::to_string(i), nullptr, true));
+  ResLoader keep;
+  ASSERT_TRUE(keep.LoadTextAsset("resources:r1"));
+  Mgr()->ClearOnUpdate();
+  Step();
+  ASSERT_EQ(Mgr()->ResCount(), 1u);
+  for (int round = 0; round < 3; ++round) {
+    ResLoader loader;
+    ASSERT_TRUE(loader.LoadTextAsset("resources:r2"));
+    ASSERT_TRUE(loader.LoadTextAsset("resources:r3"));
+    ASSERT_TRUE(loader.LoadTextAsset("resources:r1"));
+    loader.ReleaseAllRes();
+    EXPECT_EQ(Mgr()->ResCount(), 3u);
+    Step();
+    ASSERT_EQ(Mgr()->ResCount(), 1u) << "round " << round;
+    EXPECT_TRUE(Mgr()->Find("resources:r1"));
+  }
+  EXPECT_EQ(Mgr()->Find("resources:r1")->RefCount(), 1);
+}
+
 TEST_F(RegistryTest, SweepKeepsLoadingResourcesAndCancelsQueuedLoads) {
   // Occupy both task slots, then queue a bundle behind them.
   ResLoader busy;
