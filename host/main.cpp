@@ -7,7 +7,7 @@
 #include "engine/core/player.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
-#include "engine/display/aspect_ratio_lock.h"
+#include "engine/display/window_ratio_lock.h"
 #include "host/script_calls.h"
 #include "host/scriptor_manager.h"
 #include "host/startup_hooks.h"
@@ -33,8 +33,8 @@ void Main::Start() {
 
   if (IsWindowsOrMacDesktop(engine::Application::platform())) {
     engine::Screen::SetResolution(640, 1136, false);
-    auto* lock = gameObject()->AddComponent<engine::AspectRatioLock>();
-    lock->SetAspectRatio(9, 16);
+    auto* lock = gameObject()->AddComponent<engine::WindowRatioLock>();
+    lock->SetRatio(9, 16);
   }
   if (engine::Screen::currentResolution().refreshRate > 110) engine::QualitySettings::set_vSyncCount(2);
 

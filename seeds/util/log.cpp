@@ -32,9 +32,9 @@ std::string FormatComposite(std::string_view format, const std::vector<std::stri
     std::size_t close = format.find('}', i);
     if (close == std::string_view::npos) throw FormatError("Input string was not in a correct format.");
     std::string_view item = format.substr(i + 1, close - i - 1);
-    std::string_view spec;
+    std::string_view itemFormat;
     if (std::size_t colon = item.find(':'); colon != std::string_view::npos) {
-      spec = item.substr(colon + 1);
+      itemFormat = item.substr(colon + 1);
       item = item.substr(0, colon);
     }
     if (item.empty() || item.find_first_not_of("0123456789") != std::string_view::npos) {
@@ -45,9 +45,9 @@ std::string FormatComposite(std::string_view format, const std::vector<std::stri
       throw FormatError("Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
     }
     std::string value = args[index];
-    if (spec.size() >= 2 && (spec[0] == 'D' || spec[0] == 'd') &&
-        spec.substr(1).find_first_not_of("0123456789") == std::string_view::npos) {
-      std::size_t width = std::stoul(std::string(spec.substr(1)));
+    if (itemFormat.size() >= 2 && (itemFormat[0] == 'D' || itemFormat[0] == 'd') &&
+        itemFormat.substr(1).find_first_not_of("0123456789") == std::string_view::npos) {
+      std::size_t width = std::stoul(std::string(itemFormat.substr(1)));
       bool neg = !value.empty() && value[0] == '-';
       std::string digits = neg ? value.substr(1) : value;
       if (digits.size() < width) digits.insert(0, width - digits.size(), '0');

@@ -7,7 +7,7 @@
 #include "engine/core/input.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
-#include "engine/display/aspect_ratio_lock.h"
+#include "engine/display/window_ratio_lock.h"
 #include "host/scriptor_manager.h"
 #include "host/startup_hooks.h"
 #include "host/support/host_fixture.h"
@@ -271,7 +271,7 @@ TEST_P(DesktopWindow, OnlyWindowsAndMacGetTheWindowAndRatioLock) {
   options.platform = GetParam().platform;
   StartPlayer(options);
   Step(2);
-  bool locked = engine::GameObject::Find("MainLogic")->GetComponent<engine::AspectRatioLock>() != nullptr;
+  bool locked = engine::GameObject::Find("MainLogic")->GetComponent<engine::WindowRatioLock>() != nullptr;
   EXPECT_EQ(locked, GetParam().windowed);
   if (GetParam().windowed) {
     EXPECT_EQ(engine::Screen::width(), 640);

@@ -1,10 +1,10 @@
-// The desktop window size and the aspect-ratio lock, on the simulated screen.
+// The desktop window size and the window-ratio lock, on the simulated screen.
 #include <gtest/gtest.h>
 
 #include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/player.h"
-#include "engine/display/aspect_ratio_lock.h"
+#include "engine/display/window_ratio_lock.h"
 
 using namespace engine;
 
@@ -50,7 +50,7 @@ TEST_F(DisplayTest, LockKeepsNineBySixteenAfterResizes) {
   Start(RuntimePlatform::OSXPlayer);
   Screen::SetResolution(720, 1280, false);  // windowed, as the entry component makes it
   player_->Step(1.0f / 60);
-  auto* lock = GameObject::Create("MainLogic")->AddComponent<AspectRatioLock>();
+  auto* lock = GameObject::Create("MainLogic")->AddComponent<WindowRatioLock>();
   Screen::SimulateSize(800, 800);
   player_->Step(1.0f / 60);  // Start: enforces at once
   player_->Step(1.0f / 60);
@@ -79,7 +79,7 @@ TEST_F(DisplayTest, LockKeepsNineBySixteenAfterResizes) {
 
 TEST_F(DisplayTest, LockLeavesPhonesAlone) {
   Start(RuntimePlatform::Android);
-  GameObject::Create("MainLogic")->AddComponent<AspectRatioLock>();
+  GameObject::Create("MainLogic")->AddComponent<WindowRatioLock>();
   Screen::SimulateSize(1080, 2400);
   for (int i = 0; i < 3; ++i) player_->Step(1.0f / 60);
   EXPECT_EQ(Screen::width(), 1080);

@@ -1,4 +1,4 @@
-#include "engine/display/aspect_ratio_lock.h"
+#include "engine/display/window_ratio_lock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,14 +28,14 @@ bool DesktopResolution::Apply(int width, int height) {
   return true;
 }
 
-void AspectRatioLock::SetAspectRatio(float width, float height, bool apply) {
+void WindowRatioLock::SetRatio(float width, float height, bool apply) {
   if (width <= 0 || height <= 0) return;
-  aspectRatioWidth = width;
-  aspectRatioHeight = height;
+  ratioWidth = width;
+  ratioHeight = height;
   if (apply) Enforce();
 }
 
-void AspectRatioLock::LockedSize(int width, int height, bool widthChanged, int* outWidth, int* outHeight) const {
+void WindowRatioLock::LockedSize(int width, int height, bool widthChanged, int* outWidth, int* outHeight) const {
   const float r = ratio();
   if (r <= 0) {
     *outWidth = width;
@@ -63,7 +63,7 @@ void AspectRatioLock::LockedSize(int width, int height, bool widthChanged, int* 
   *outHeight = h;
 }
 
-void AspectRatioLock::Enforce() {
+void WindowRatioLock::Enforce() {
   if (!DesktopResolution::IsDesktop()) return;
   if (Screen::fullScreen() && allowFullscreen) return;
   const int width = Screen::width();
@@ -85,23 +85,23 @@ void AspectRatioLock::Enforce() {
   lastHeight_ = h;
 }
 
-void AspectRatioLock::Start() {
+void WindowRatioLock::Start() {
   lastWidth_ = 0;
   lastHeight_ = 0;
   Enforce();
 }
 
-void AspectRatioLock::LateUpdate() {
+void WindowRatioLock::LateUpdate() {
   // A new window size shows from the next frame; until then the old one reads back.
   if (Time::frameCount() == appliedFrame_) return;
   if (Screen::width() != lastWidth_ || Screen::height() != lastHeight_) Enforce();
 }
 
-ENGINE_REGISTER_COMPONENT(AspectRatioLock,
-                          r.Field("aspectRatioWidth", &AspectRatioLock::aspectRatioWidth)
-                              .Field("aspectRatioHeight", &AspectRatioLock::aspectRatioHeight)
-                              .Field("minWidthPixels", &AspectRatioLock::minWidthPixels)
-                              .Field("minHeightPixels", &AspectRatioLock::minHeightPixels)
-                              .Field("allowFullscreen", &AspectRatioLock::allowFullscreen))
+ENGINE_REGISTER_COMPONENT(WindowRatioLock,
+                          r.Field("ratioWidth", &WindowRatioLock::ratioWidth)
+                              .Field("ratioHeight", &WindowRatioLock::ratioHeight)
+                              .Field("minWidthPixels", &WindowRatioLock::minWidthPixels)
+                              .Field("minHeightPixels", &WindowRatioLock::minHeightPixels)
+                              .Field("allowFullscreen", &WindowRatioLock::allowFullscreen))
 
 }  // namespace engine

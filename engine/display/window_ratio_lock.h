@@ -1,5 +1,5 @@
 // Desktop window helpers: the windowed resolution of a desktop player and a
-// component that keeps the window at a fixed aspect ratio while it is resized.
+// component that keeps the window at a fixed width-to-height ratio while it is resized.
 // Phones (Android, iPhone) have no window to size: both leave them alone.
 #pragma once
 #include "engine/core/application.h"
@@ -18,22 +18,22 @@ class DesktopResolution {
   static bool Apply(int width, int height);
 };
 
-// Keeps the window's width : height at aspectRatioWidth : aspectRatioHeight.
+// Keeps the window's width : height at ratioWidth : ratioHeight.
 // After a resize the side the user changed is kept and the other follows; sizes
 // below the minimum are raised. Does nothing on phones or in full screen.
-class AspectRatioLock : public Component {
+class WindowRatioLock : public Component {
  public:
-  const char* TypeName() const override { return "AspectRatioLock"; }
+  const char* TypeName() const override { return "WindowRatioLock"; }
   unsigned FrameHooks() const override { return kLateUpdate; }
 
-  float aspectRatioWidth = 9;
-  float aspectRatioHeight = 16;
+  float ratioWidth = 9;
+  float ratioHeight = 16;
   int minWidthPixels = 180;
   int minHeightPixels = 320;
   bool allowFullscreen = true;
 
-  void SetAspectRatio(float width, float height, bool apply = true);
-  float ratio() const { return aspectRatioHeight > 0 ? aspectRatioWidth / aspectRatioHeight : 0.0f; }
+  void SetRatio(float width, float height, bool apply = true);
+  float ratio() const { return ratioHeight > 0 ? ratioWidth / ratioHeight : 0.0f; }
   // The locked size for a window of width x height, given which side changed.
   void LockedSize(int width, int height, bool widthChanged, int* outWidth, int* outHeight) const;
   // Applies the ratio to the current window now.
