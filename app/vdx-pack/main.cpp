@@ -3,9 +3,6 @@
 // puts single files into or out of the encrypted text envelope.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 
 #include <CLI/CLI.hpp>
 
@@ -14,23 +11,6 @@
 #include "pack_config.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw std::runtime_error(p.string() + ": cannot be read");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes) {
-    if (p.has_parent_path()) fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error(p.string() + ": cannot be written");
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"vdx-pack: build, verify and encrypt resource packages"};
@@ -85,11 +65,11 @@ int main(int argc, char** argv) {
             return problems.empty() ? 0 : 1;
         }
         if (*enc) {
-            WriteAll(outFile, VDX::XXTEA::VDXResEncrypt(ReadAll(in)));
+            vdxpack::WriteFile(outFile, VDX::XXTEA::VDXResEncrypt(vdxpack::ReadFile(in)));
             return 0;
         }
         if (*dec) {
-            WriteAll(outFile, VDX::XXTEA::VDXResDecrypt(ReadAll(in)));
+            vdxpack::WriteFile(outFile, VDX::XXTEA::VDXResDecrypt(vdxpack::ReadFile(in)));
             return 0;
         }
     } catch (const std::exception& e) {

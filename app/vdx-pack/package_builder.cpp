@@ -51,24 +51,6 @@ std::string Lower(std::string s) {
     return s;
 }
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw std::runtime_error(p.string() + ": cannot be read");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    fs::path tmp = p;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) throw std::runtime_error(tmp.string() + ": cannot be written");
-    }
-    fs::rename(tmp, p);
-}
-
 std::string FileMd5(const fs::path& p) {
     auto md5 = VDX::MD5::BuildFileMd5(p.string());
     if (!md5) throw std::runtime_error(p.string() + ": cannot be read for its digest");
@@ -141,6 +123,24 @@ ordered_json FileEntry(const std::string& name, const std::string& md5, double s
 }
 
 }  // namespace
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) throw std::runtime_error(p.string() + ": cannot be read");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+    if (p.has_parent_path()) fs::create_directories(p.parent_path());
+    fs::path tmp = p;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) throw std::runtime_error(tmp.string() + ": cannot be written");
+    }
+    fs::rename(tmp, p);
+}
 
 BuildResult BuildPackage(const PackConfig& config, const BuildOptions& options) {
     const fs::path bundleRoot =

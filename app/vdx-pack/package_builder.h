@@ -14,6 +14,11 @@ enum class Layout {
     Builtin,  // a game directory: bundles under StreamingAssets/, control files under Resources/
 };
 
+// Whole-file reads and writes for the tool; a write goes through a temporary
+// file renamed into place. Both throw std::runtime_error naming the file.
+std::string ReadFile(const std::filesystem::path& p);
+void WriteFile(const std::filesystem::path& p, const std::string& bytes);
+
 struct BuildOptions {
     std::filesystem::path sourceRoot;
     std::filesystem::path outDir;
