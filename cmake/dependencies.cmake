@@ -10,6 +10,8 @@ find_package(PNG REQUIRED)
 find_package(Freetype REQUIRED)
 pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
 find_package(Protobuf REQUIRED)
+# Abseil: flat (open-addressing) hash maps for the large name tables.
+find_package(absl REQUIRED CONFIG)
 find_package(CLI11 REQUIRED)
 find_package(Threads REQUIRED)
 find_package(JNI)

@@ -18,9 +18,13 @@ namespace VDX {
 namespace {
 
 // Culture-invariant lower case: ASCII letters only, other bytes (UTF-8) kept.
-std::string ToLowerInvariant(const std::string& s) {
-  std::string out = s;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+bool HasUpperAscii(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+std::string ToLowerInvariant(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
 
@@ -111,23 +115,47 @@ std::vector<std::string> AssetDatas::GetPackageNames() const {
   return out;
 }
 
+const AssetUnitPtr* AssetDatas::FindNick(std::string_view assetName) const {
+  // Nicknames are filed lower-cased; a name already in lower case is looked up
+  // as it stands, without a copy.
+  auto it = HasUpperAscii(assetName) ? mNickAssetDatas.find(ToLowerInvariant(assetName)) : mNickAssetDatas.find(assetName);
+  return it == mNickAssetDatas.end() ? nullptr : &it->second;
+}
+
+const AssetUnitPtr* AssetDatas::FindFull(std::string_view assetName) const {
+  auto it = mAssetDatas.find(assetName);
+  return it == mAssetDatas.end() ? nullptr : &it->second;
+}
+
 AssetUnitPtr AssetDatas::GetAssetData(const std::string& assetName) const {
   if (assetName.empty()) return nullptr;
-  auto it = mNickAssetDatas.find(ToLowerInvariant(assetName));
-  if (it != mNickAssetDatas.end()) return it->second;
-  auto jt = mAssetDatas.find(assetName);
-  return jt == mAssetDatas.end() ? nullptr : jt->second;
+  const AssetUnitPtr* u = FindNick(assetName);
+  if (!u) u = FindFull(assetName);
+  return u ? *u : nullptr;
 }
 
 AssetUnitPtr AssetDatas::GetFullNameAssetData(const std::string& assetName) const {
   if (assetName.empty()) return nullptr;
-  auto it = mAssetDatas.find(assetName);
-  return it == mAssetDatas.end() ? nullptr : it->second;
+  const AssetUnitPtr* u = FindFull(assetName);
+  return u ? *u : nullptr;
+}
+
+const AssetUnit* AssetDatas::FindAssetData(std::string_view assetName) const {
+  if (assetName.empty()) return nullptr;
+  const AssetUnitPtr* u = FindNick(assetName);
+  if (!u) u = FindFull(assetName);
+  return u ? u->get() : nullptr;
+}
+
+const AssetUnit* AssetDatas::FindFullNameAssetData(std::string_view assetName) const {
+  if (assetName.empty()) return nullptr;
+  const AssetUnitPtr* u = FindFull(assetName);
+  return u ? u->get() : nullptr;
 }
 
 bool AssetDatas::IsAssetData(const std::string& assetName) const {
   if (assetName.empty()) return false;
-  return mNickAssetDatas.count(ToLowerInvariant(assetName)) > 0 || mAssetDatas.count(assetName) > 0;
+  return FindNick(assetName) || FindFull(assetName);
 }
 
 void AssetDatas::AddPackage(const PackageSerializeDataPtr& packageData) {
@@ -147,11 +175,10 @@ void AssetDatas::AddPackage(const PackageSerializeDataPtr& packageData) {
 
 void AssetDatas::AddAssetUnit(const AssetUnitPtr& assetUnit) {
   if (!assetUnit) return;
-  if (mAssetDatas.count(assetUnit->AssetName)) {
+  if (!mAssetDatas.try_emplace(assetUnit->AssetName, assetUnit).second) {
     reslog::E("[AssetDatas] 重复添加资源 " + assetUnit->AssetName);
     return;
   }
-  mAssetDatas.emplace(assetUnit->AssetName, assetUnit);
   if (!assetUnit->NickName.empty()) mNickAssetDatas.emplace(assetUnit->NickName, assetUnit);
 }
 

@@ -7,8 +7,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/core/name_map.h"
 
 namespace engine {
 struct ObjectType;
@@ -108,6 +111,10 @@ class AssetDatas {
   std::vector<std::string> GetPackageNames() const;
   AssetUnitPtr GetAssetData(const std::string& assetName) const;
   AssetUnitPtr GetFullNameAssetData(const std::string& assetName) const;
+  // The same lookups without sharing ownership, for the loaders' hot paths: the
+  // unit stays valid until the table is cleared or refreshed.
+  const AssetUnit* FindAssetData(std::string_view assetName) const;
+  const AssetUnit* FindFullNameAssetData(std::string_view assetName) const;
   bool IsAssetData(const std::string& assetName) const;
   void AddPackage(const PackageSerializeDataPtr& packageData);
   void AddAssetUnit(const AssetUnitPtr& assetUnit);
@@ -130,8 +137,14 @@ class AssetDatas {
 
  private:
   void AddParsed(const PackageSerializeDataPtr& data, const std::string& packageName);
-  std::unordered_map<std::string, AssetUnitPtr> mAssetDatas;
-  std::unordered_map<std::string, AssetUnitPtr> mNickAssetDatas;
+  const AssetUnitPtr* FindNick(std::string_view assetName) const;
+  const AssetUnitPtr* FindFull(std::string_view assetName) const;
+  // Open-addressing tables: a lookup reads one control group and the matching
+  // slot, never the entries of other names, so it costs the same with a hundred
+  // or a hundred thousand assets.
+  using NameTable = engine::NameMap<AssetUnitPtr>;
+  NameTable mAssetDatas;
+  NameTable mNickAssetDatas;
   std::unordered_map<std::string, PackageDataPtr> mPackageDatas;
   std::vector<PackageDataPtr> mPackageOrder;
 };

@@ -75,11 +75,14 @@ void Res::OnResLoadFaild() {
 
 bool Res::LoadSync() { return false; }
 void Res::LoadAsync() {}
-NameList Res::GetDependResList() { return std::nullopt; }
+const NameList& Res::GetDependResList() {
+  static const NameList none;
+  return none;
+}
 bool Res::UnloadImage(bool) { return false; }
 
 bool Res::IsDependResLoadFinish() {
-  NameList deps = GetDependResList();
+  const NameList& deps = GetDependResList();
   if (!deps || deps->empty()) return true;
   ResManager* mgr = ResManager::Instance();
   if (!mgr) return false;
@@ -91,7 +94,7 @@ bool Res::IsDependResLoadFinish() {
 }
 
 void Res::HoldDependRes() {
-  NameList deps = GetDependResList();
+  const NameList& deps = GetDependResList();
   if (!deps || deps->empty()) return;
   ResManager* mgr = ResManager::Instance();
   if (!mgr) return;
@@ -100,7 +103,7 @@ void Res::HoldDependRes() {
 }
 
 void Res::UnHoldDependRes() {
-  NameList deps = GetDependResList();
+  const NameList& deps = GetDependResList();
   if (!deps || deps->empty()) return;
   ResManager* mgr = ResManager::Instance();
   if (!mgr) return;

@@ -78,7 +78,9 @@ class IRes {
   virtual bool UnloadImage(bool flag) = 0;
   virtual bool LoadSync() = 0;
   virtual void LoadAsync() = 0;
-  virtual NameList GetDependResList() = 0;
+  // What must be loaded first; null when nothing. The list stays valid while the
+  // resource lives and its dependencies are not reassigned.
+  virtual const NameList& GetDependResList() = 0;
   virtual bool IsDependResLoadFinish() = 0;
   virtual bool ReleaseRes() = 0;
   virtual std::string ToString() const = 0;
@@ -109,7 +111,7 @@ class Res : public IRes, public IEnumeratorTask, public std::enable_shared_from_
   bool UnloadImage(bool flag) override;
   bool LoadSync() override;
   void LoadAsync() override;
-  NameList GetDependResList() override;
+  const NameList& GetDependResList() override;
   bool IsDependResLoadFinish() override;
   bool ReleaseRes() override;
   std::string ToString() const override;

@@ -14,7 +14,7 @@ IResPtr ResFactory::Create(const std::string& fullName, AssetTypeDesc assetType)
   if (StartsWith(fullName, NetImageRes::RouteName)) return std::make_shared<NetImageRes>(fullName);
   if (StartsWith(fullName, ResourcesRes::RouteName)) return std::make_shared<ResourcesRes>(fullName, assetType);
   if (ResManager* mgr = ResManager::Instance()) {
-    if (AssetUnitPtr unit = mgr->ResDatas().GetFullNameAssetData(fullName)) return Create(*unit, assetType);
+    if (const AssetUnit* unit = mgr->ResDatas().FindFullNameAssetData(fullName)) return Create(*unit, assetType);
   }
   reslog::E("[ResFactory] Failed to Create Res. Not Find AssetData:" + fullName);
   return nullptr;

@@ -223,8 +223,9 @@ AssetRes::AssetRes(const std::string& assetName, const std::string& bundleName, 
   mAssetType = assetType;
 }
 
-std::string AssetRes::AssetBundleName() const {
-  if (!mAssetBundleArray || mAssetBundleArray->empty()) return {};
+const std::string& AssetRes::AssetBundleName() const {
+  static const std::string none;
+  if (!mAssetBundleArray || mAssetBundleArray->empty()) return none;
   return mAssetBundleArray->front();
 }
 
@@ -237,7 +238,7 @@ engine::AssetBundle* AssetRes::FindBundle() const {
 }
 
 bool AssetRes::LoadSync() {
-  std::string bundleName = AssetBundleName();
+  const std::string& bundleName = AssetBundleName();
   if (mResState != ResState::Waiting || bundleName.empty()) return false;
   engine::AssetBundle* bundle = FindBundle();
   if (!bundle) {

@@ -27,7 +27,7 @@ class AssetBundleRes : public Res {
   bool LoadSync() override;
   void LoadAsync() override;
   engine::Task DoLoadAsync(std::function<void()> finishCallback) override;
-  NameList GetDependResList() override { return mDependResList; }
+  const NameList& GetDependResList() override { return mDependResList; }
   bool UnloadImage(bool flag) override;
   float CalculateProgress() const override;
   void OnReleaseRes() override;
@@ -52,12 +52,12 @@ class AssetRes : public Res {
   AssetRes(const std::string& assetName, const std::string& bundleName, AssetTypeDesc assetType);
 
   // Element 0 of the bundle list; empty when there is none.
-  std::string AssetBundleName() const;
+  const std::string& AssetBundleName() const;
 
   bool LoadSync() override;
   void LoadAsync() override;
   engine::Task DoLoadAsync(std::function<void()> finishCallback) override;
-  NameList GetDependResList() override { return mAssetBundleArray; }
+  const NameList& GetDependResList() override { return mAssetBundleArray; }
   float CalculateProgress() const override;
 
   NameList mAssetBundleArray;

@@ -24,11 +24,11 @@ void ResLoader::MarkRegistryDirty() {
   if (ResManager::HasInstance()) ResManager::Instance()->ClearOnUpdate();
 }
 
-std::string ResLoader::ResolveName(const std::string& assetName) const {
+const std::string& ResLoader::ResolveName(const std::string& assetName, AssetUnitPtr& keep) const {
   ResManager* mgr = ResManager::Instance();
   if (!mgr) return assetName;
-  AssetUnitPtr unit = mgr->ResDatas().GetAssetData(assetName);
-  return unit ? unit->AssetName : assetName;
+  keep = mgr->ResDatas().GetAssetData(assetName);
+  return keep ? keep->AssetName : assetName;
 }
 
 std::shared_ptr<engine::GameObjectTemplate> ResLoader::LoadGameObject(const std::string& n) {
@@ -51,7 +51,8 @@ std::optional<std::string> ResLoader::LoadJsonSync(const std::string& fileName) 
 }
 
 std::shared_ptr<engine::Object> ResLoader::LoadSync(const std::string& assetName, AssetTypeDesc type) {
-  auto obj = DoLoadSync(ResolveName(assetName), type);
+  AssetUnitPtr unit;
+  auto obj = DoLoadSync(ResolveName(assetName, unit), type);
   if (obj && type && !type->isInstance(obj.get())) return nullptr;
   return obj;
 }
@@ -68,7 +69,10 @@ std::shared_ptr<engine::Object> ResLoader::DoLoadSync(const std::string& fullNam
   return res->Asset();
 }
 
-void ResLoader::AddToLoad(const std::string& assetName) { Add2Load(ResolveName(assetName), nullptr); }
+void ResLoader::AddToLoad(const std::string& assetName) {
+  AssetUnitPtr unit;
+  Add2Load(ResolveName(assetName, unit), nullptr);
+}
 
 void ResLoader::AddToLoadList(const std::vector<std::string>* list) {
   if (!list || list->empty()) return;
@@ -93,15 +97,14 @@ void ResLoader::Add2Load(const std::string& fullName, AssetTypeDesc assetType) {
   IResPtr res = mgr->GetRes(fullName, assetType, true);
   if (!res) return;
   AddRes2Array(res);
-  NameList deps = res->GetDependResList();
+  const NameList& deps = res->GetDependResList();
   if (!deps) return;
   for (const auto& d : *deps) Add2Load(d, nullptr);
 }
 
 void ResLoader::AddRes2Array(const IResPtr& res) {
-  if (mResDictionary.count(res->FullName())) return;
+  if (!mResDictionary.try_emplace(res->FullName(), res).second) return;
   res->Retain(nullptr);
-  mResDictionary.emplace(res->FullName(), res);
   if (res->State() != ResState::Ready) {
     ++mLoadingCount;
     mWaitLoadList.push_front(res);

@@ -6,14 +6,15 @@
 #include <cstdint>
 #include <functional>
 #include <list>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/bundle/bundle_assets.h"
+#include "engine/core/name_map.h"
 #include "engine/io/assets.h"
+#include "resources/asset_datas.h"
 #include "resources/res.h"
 
 namespace VDX {
@@ -69,14 +70,16 @@ class ResLoader : public std::enable_shared_from_this<ResLoader> {
   std::size_t WaitingCount() const { return mWaitLoadList.size(); }
   bool HasListener() const { return static_cast<bool>(mListener); }
 
-  std::map<std::string, IResPtr> mResDictionary;
+  engine::NameMap<IResPtr> mResDictionary;
   std::list<IResPtr> mWaitLoadList;
   std::function<void()> mListener;
   std::int32_t mLoadingCount = 0;
   std::int32_t mLoadingBundleCount = 0;
 
  private:
-  std::string ResolveName(const std::string& assetName) const;
+  // The full name the table gives for `assetName` (which is returned when the
+  // table does not know it); `keep` holds the table's unit the name is read from.
+  const std::string& ResolveName(const std::string& assetName, AssetUnitPtr& keep) const;
   void AddRes2Array(const IResPtr& res);
   void DoLoadAsync();
   void OnResLoadFinish(bool result, IRes* res);

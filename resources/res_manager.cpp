@@ -54,6 +54,11 @@ IResPtr ResManager::Find(const std::string& fullName) const {
   return it == mResDictionary.end() ? nullptr : it->second.res;
 }
 
+IRes* ResManager::FindRaw(std::string_view fullName) const {
+  auto it = mResDictionary.find(fullName);
+  return it == mResDictionary.end() ? nullptr : it->second.res.get();
+}
+
 IResPtr ResManager::GetRes(const std::string& assetName, AssetTypeDesc assetType, bool createNew) {
   if (IResPtr r = Find(assetName)) return r;
   if (!createNew) {
@@ -67,7 +72,8 @@ IResPtr ResManager::GetRes(const std::string& assetName, AssetTypeDesc assetType
   e.res = res;
   e.seq = mNextSeq++;
   e.pos = std::prev(mResList.end());
-  mSweepCandidates.emplace(e.seq, res.get());
+  e.candidate = true;  // nobody holds it yet
+  mSweepCandidates.emplace_back(e.seq, res.get());
   mResDictionary[res->FullName()] = std::move(e);
   return res;
 }
@@ -75,8 +81,9 @@ IResPtr ResManager::GetRes(const std::string& assetName, AssetTypeDesc assetType
 void ResManager::NoteReleased(const IRes& res) {
   if (res.RefCount() > 0) return;
   auto it = mResDictionary.find(res.FullName());
-  if (it == mResDictionary.end() || it->second.res.get() != &res) return;
-  mSweepCandidates.emplace(it->second.seq, it->second.res.get());
+  if (it == mResDictionary.end() || it->second.res.get() != &res || it->second.candidate) return;
+  it->second.candidate = true;
+  mSweepCandidates.emplace_back(it->second.seq, it->second.res.get());
 }
 
 void ResManager::PushIEnumeratorTask(const IEnumeratorTaskPtr& task) {
@@ -111,24 +118,30 @@ void ResManager::RemoveUnusedRes() {
   if (!mIsResMapDirty) return;
   mIsResMapDirty = false;
   if (mSweepCandidates.empty()) return;
-  std::vector<std::pair<std::uint64_t, IRes*>> order(mSweepCandidates.begin(), mSweepCandidates.end());
-  mSweepCandidates.clear();
-  // clear() keeps the bucket array, and every later sweep clears it again and
-  // inserts across it: after a burst (a large scene created or released at once)
-  // that would cost every frame in proportion to the burst. Start small again.
-  if (mSweepCandidates.bucket_count() > 4 * order.size() + 1024) mSweepCandidates.rehash(0);
+  std::vector<std::pair<std::uint64_t, IRes*>> order;
+  order.swap(mSweepCandidates);  // a burst's capacity goes with `order`
   // Newest first: the order a walk of the creation list from its end gives.
   std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::uint64_t previous = UINT64_MAX;
   for (auto& [seq, raw] : order) {
-    if (raw->RefCount() > 0) continue;  // held again; a later release brings it back
+    if (seq == previous) continue;  // listed twice by code run inside a release
+    previous = seq;
     auto it = mResDictionary.find(raw->FullName());
     if (it == mResDictionary.end() || it->second.seq != seq) continue;
-    IResPtr res = it->second.res;
-    if (res->State() != ResState::Loading && res->ReleaseRes()) {
+    Entry& entry = it->second;
+    entry.candidate = false;
+    if (raw->RefCount() > 0) continue;  // held again; a later release brings it back
+    IResPtr res = entry.res;
+    bool released = res->State() != ResState::Loading && res->ReleaseRes();
+    // ReleaseRes runs engine code that may touch the registry: find the entry again.
+    it = mResDictionary.find(raw->FullName());
+    if (it == mResDictionary.end() || it->second.seq != seq) continue;
+    if (released) {
       mResList.erase(it->second.pos);
       mResDictionary.erase(it);
     } else {
-      mSweepCandidates.emplace(seq, raw);  // looked at again by the next sweep
+      it->second.candidate = true;  // looked at again by the next sweep
+      mSweepCandidates.emplace_back(seq, raw);
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/name_map.h"
 #include "foundation/mono_singleton.h"
 #include "resources/asset_datas.h"
 #include "resources/res.h"
@@ -56,6 +57,8 @@ class ResManager : public MonoSingleton<ResManager> {
   }
   // Lookup without creation and without a log line.
   IResPtr Find(const std::string& fullName) const;
+  // The same without sharing ownership: valid until the next sweep or ClearAll.
+  IRes* FindRaw(std::string_view fullName) const;
 
   void PushIEnumeratorTask(const IEnumeratorTaskPtr& task);
   void TryStartNextIEnumeratorTask();
@@ -94,15 +97,20 @@ class ResManager : public MonoSingleton<ResManager> {
     IResPtr res;
     std::uint64_t seq = 0;
     std::list<IResPtr>::iterator pos;
+    bool candidate = false;  // listed in mSweepCandidates
   };
   std::list<IResPtr> mResList;
-  std::unordered_map<std::string, Entry> mResDictionary;
-  // Resources that may have no holder (new, released to zero, or loading at
-  // the last sweep), by creation number: the sweep visits only these, newest
-  // first, so its cost does not grow with the number of live resources.
-  // The pointers stay valid: an entry leaves the registry only in the sweep (which
-  // takes every candidate out first) or in ClearAll (which drops them all).
-  std::unordered_map<std::uint64_t, IRes*> mSweepCandidates;
+  // By full name, in an open-addressing table: a lookup reads one control group
+  // and the matching slot, never the entries of other resources, so its cost does
+  // not depend on how many resources are registered.
+  engine::NameMap<Entry> mResDictionary;
+  // Resources that may have no holder (new, released to zero, or loading at the
+  // last sweep), with their creation numbers: the sweep visits only these, newest
+  // first, so its cost does not grow with the number of live resources. Each is
+  // listed once (its entry's `candidate` flag). The pointers stay valid: an entry
+  // leaves the registry only in the sweep (which takes every candidate out first)
+  // or in ClearAll (which drops them all).
+  std::vector<std::pair<std::uint64_t, IRes*>> mSweepCandidates;
   std::uint64_t mNextSeq = 0;
   std::vector<engine::Coroutine> mRunning;
 };

@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev llvm
   libluajit-5.1-dev luajit
   nlohmann-json3-dev
-  libprotobuf-dev protobuf-compiler
+  libprotobuf-dev protobuf-compiler libabsl-dev
   zlib1g-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev sqlite3
   libpng-dev libfreetype-dev libfribidi-dev
   libcli11-dev libcpp-httplib-dev

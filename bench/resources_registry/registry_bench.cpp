@@ -4,7 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -18,6 +21,23 @@
 #include "resources/res_manager.h"
 
 namespace fs = std::filesystem;
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// Every heap allocation of the process is counted, so the bench can report how
+// many a load, release and sweep of one resource costs.
+namespace {
+std::atomic<std::uint64_t> gAllocations{0};
+}
+void* operator new(std::size_t n) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -78,15 +98,20 @@ void BM_SyncLoadReleaseSweep(benchmark::State& state) {
   World world(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   std::vector<std::string> names;
   for (int i = 0; i < kLoads; ++i) names.push_back("a" + std::to_string(i));
+  std::uint64_t allocations = 0;
   for (auto _ : state) {
+    std::uint64_t before = gAllocations.load(std::memory_order_relaxed);
     VDX::ResLoader loader;
     for (const auto& n : names) benchmark::DoNotOptimize(loader.LoadTextAsset(n));
     loader.ReleaseAllRes();
     world.player->Step(1.0f / 60);  // the sweep
+    allocations += gAllocations.load(std::memory_order_relaxed) - before;
   }
   state.SetItemsProcessed(state.iterations() * kLoads);
   state.counters["ns_per_res"] = benchmark::Counter(static_cast<double>(state.iterations() * kLoads),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_res"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations() * kLoads);
   state.counters["registered"] = static_cast<double>(VDX::ResManager::Instance()->ResCount());
 }
 // Args: registered and held, package size. The last two runs separate the

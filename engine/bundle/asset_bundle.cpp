@@ -266,10 +266,11 @@ bool AssetBundle::isStreamedSceneAssetBundle() const {
 }
 
 std::shared_ptr<Object> AssetBundle::Materialize(std::size_t index) {
-  auto it = objects_.find(index);
-  if (it != objects_.end()) {
-    if (!IsNull(it->second.get())) return it->second;
-    objects_.erase(it);  // destroyed by someone else: decode again
+  if (objects_.size() != data_->entries.size()) objects_.resize(data_->entries.size());
+  if (std::shared_ptr<Object>& held = objects_[index]) {
+    if (!IsNull(held.get())) return held;
+    held.reset();  // destroyed by someone else: decode again
+    --objectCount_;
   }
   const BundleEntry& e = data_->entries[index];
   std::string_view payload;
@@ -383,13 +384,18 @@ std::shared_ptr<Object> AssetBundle::Materialize(std::size_t index) {
     return nullptr;
   }
   obj->set_name(e.name);
+  // Decoding a sprite or atlas loads its texture first, which may have sized the
+  // table already; the slot is empty, whatever happened meanwhile, unless the
+  // same entry was decoded inside this decode.
+  if (objects_.size() != data_->entries.size()) objects_.resize(data_->entries.size());
+  if (!objects_[index]) ++objectCount_;
   objects_[index] = obj;
   return obj;
 }
 
 std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& name, const ObjectType* type) {
   if (!loaded_ || !data_) return nullptr;
-  for (std::size_t i : data_->IndexesOf(name)) {
+  for (std::size_t i = data_->FirstIndexOf(name); i != BundleData::npos; i = data_->NextIndexOf(i)) {
     const BundleEntry& e = data_->entries[i];
     if (e.kind == AssetKind::Scene) continue;
     if (type && !type->IsAssignableFrom(ObjectTypeOfKind(e.kind))) continue;
@@ -443,8 +449,9 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
   auto keepAlive = shared_from_this();  // the loaded list may hold the last reference
   auto objects = std::move(objects_);
   objects_.clear();
+  objectCount_ = 0;
   if (unloadAllLoadedObjects) {
-    for (auto& [i, o] : objects)
+    for (auto& o : objects)
       if (o && !o->IsDestroyed()) Object::DestroyImmediate(o.get());
   }
   data_.reset();
@@ -456,6 +463,7 @@ void AssetBundle::OnDestroyNow() {
   if (loaded_) {
     loaded_ = false;
     objects_.clear();
+    objectCount_ = 0;
     data_.reset();
     RemoveLoaded(this);
   }

@@ -116,7 +116,7 @@ class AssetBundle : public Object {
 
   const std::shared_ptr<const BundleData>& data() const { return data_; }
   // Objects taken from this bundle and kept by it.
-  std::size_t loadedObjectCount() const { return objects_.size(); }
+  std::size_t loadedObjectCount() const { return objectCount_; }
 
  protected:
   void OnDestroyNow() override;
@@ -124,7 +124,9 @@ class AssetBundle : public Object {
  private:
   std::shared_ptr<Object> Materialize(std::size_t entryIndex);
   std::shared_ptr<const BundleData> data_;
-  std::unordered_map<std::size_t, std::shared_ptr<Object>> objects_;  // by entry index
+  // By entry index (sized at the first load); objectCount_ counts the filled slots.
+  std::vector<std::shared_ptr<Object>> objects_;
+  std::size_t objectCount_ = 0;
   bool loaded_ = false;
 };
 

@@ -118,14 +118,18 @@ void SetError(std::string* error, std::string text) {
 
 }  // namespace
 
-const std::vector<std::size_t>& BundleData::IndexesOf(const std::string& assetName) const {
-  static const std::vector<std::size_t> none;
-  auto it = byName.find(assetName);
-  return it == byName.end() ? none : it->second;
+std::size_t BundleData::FirstIndexOf(std::string_view assetName) const {
+  auto it = firstByName.find(assetName);
+  return it == firstByName.end() ? npos : it->second;
+}
+
+std::size_t BundleData::NextIndexOf(std::size_t index) const {
+  std::uint32_t next = nextSameName[index];
+  return next == UINT32_MAX ? npos : next;
 }
 
 const BundleEntry* BundleData::Find(std::string_view assetName, std::optional<AssetKind> kind) const {
-  for (std::size_t i : IndexesOf(std::string(assetName))) {
+  for (std::size_t i = FirstIndexOf(assetName); i != npos; i = NextIndexOf(i)) {
     if (!kind || entries[i].kind == *kind) return &entries[i];
   }
   return nullptr;
@@ -212,8 +216,18 @@ std::shared_ptr<const BundleData> ParseBundle(ByteBlockPtr bytes,
     SetError(error, "malformed bundle index");
     return nullptr;
   }
-  data->byName.reserve(data->entries.size());
-  for (std::size_t i = 0; i < data->entries.size(); ++i) data->byName[data->entries[i].name].push_back(i);
+  // Chains are built from the last entry back, so each name's first entry heads
+  // its chain and the chain runs in bundle order.
+  const std::size_t entryCount = data->entries.size();
+  data->firstByName.reserve(entryCount);
+  data->nextSameName.assign(entryCount, UINT32_MAX);
+  for (std::size_t i = entryCount; i-- > 0;) {
+    auto [it, added] = data->firstByName.try_emplace(data->entries[i].name, static_cast<std::uint32_t>(i));
+    if (!added) {
+      data->nextSameName[i] = it->second;
+      it->second = static_cast<std::uint32_t>(i);
+    }
+  }
   data->dataStart = kHeaderSize + static_cast<std::size_t>(tocSize);
   data->bytes = std::move(bytes);
   return data;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/name_map.h"
 namespace engine {
 
 // The kinds of asset a bundle holds; the value is the stored kind byte.
@@ -66,19 +67,31 @@ struct BundleEntry {
 // A parsed bundle: its index and the bytes it indexes (shared, read-only, so
 // that a cached copy can back any number of loaded bundles).
 struct BundleData {
+  BundleData() = default;
+  // The name index holds views of the entries' names: never copied.
+  BundleData(const BundleData&) = delete;
+  BundleData& operator=(const BundleData&) = delete;
+
   std::string name;
   std::vector<std::string> dependencies;
   std::vector<BundleEntry> entries;
   ByteBlockPtr bytes;
   std::size_t dataStart = 0;
 
-  // Entry indexes by name, each name's entries in bundle order (built by the reader).
-  std::unordered_map<std::string, std::vector<std::size_t>> byName;
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  // Name index (built by the reader): the first entry of each name, in an
+  // open-addressing table keyed by views of the entries' own names (the entries
+  // never change once parsed), and for each entry the next one of the same name.
+  // A lookup reads one control group and one slot whatever the bundle's size.
+  NameViewMap<std::uint32_t> firstByName;
+  std::vector<std::uint32_t> nextSameName;
 
   // First entry of that name (and kind, when given); null when none.
   const BundleEntry* Find(std::string_view assetName, std::optional<AssetKind> kind = std::nullopt) const;
-  // Indexes of the entries of that name, in bundle order.
-  const std::vector<std::size_t>& IndexesOf(const std::string& assetName) const;
+  // The entries of that name in bundle order: FirstIndexOf, then NextIndexOf
+  // until npos.
+  std::size_t FirstIndexOf(std::string_view assetName) const;
+  std::size_t NextIndexOf(std::size_t index) const;
   // The payload of an entry; checks its CRC-32 so a damaged payload is refused.
   bool Payload(const BundleEntry& e, std::string_view& out, std::string* error = nullptr) const;
 };

@@ -18,7 +18,7 @@ namespace {
 class ProbeRes : public Res {
  public:
   explicit ProbeRes(std::string name, NameList deps = std::nullopt) : deps_(std::move(deps)) { mFullName = name; }
-  NameList GetDependResList() override { return deps_; }
+  const NameList& GetDependResList() override { return deps_; }
   bool LoadSync() override {
     if (!CheckLoadAble()) return false;
     ++loads;
