@@ -115,11 +115,21 @@ void ResManager::ClearAllIEnumeratorTask() {
 }
 
 void ResManager::RemoveUnusedRes() {
-  if (!mIsResMapDirty) return;
+  if (!mIsResMapDirty || mSweeping) return;
   mIsResMapDirty = false;
   if (mSweepCandidates.empty()) return;
-  std::vector<std::pair<std::uint64_t, IRes*>> order;
-  order.swap(mSweepCandidates);  // a burst's capacity goes with `order`
+  mSweeping = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{mSweeping};
+  // The two lists trade places, so neither is allocated anew every frame; after
+  // a burst (a large scene created or released at once) the larger one is given
+  // back, so that later frames do not carry its size.
+  std::vector<std::pair<std::uint64_t, IRes*>>& order = mSweepOrder;
+  order.clear();
+  order.swap(mSweepCandidates);
+  if (mSweepCandidates.capacity() > 4 * order.size() + 1024) mSweepCandidates.shrink_to_fit();
   // Newest first: the order a walk of the creation list from its end gives.
   std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::uint64_t previous = UINT64_MAX;
@@ -157,6 +167,7 @@ void ResManager::ClearAll() {
   mResList.clear();
   mResDictionary.clear();
   mSweepCandidates.clear();
+  mSweepOrder.clear();
   engine::Resources::UnloadUnusedAssets();
 }
 

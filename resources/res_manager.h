@@ -111,7 +111,9 @@ class ResManager : public MonoSingleton<ResManager> {
   // leaves the registry only in the sweep (which takes every candidate out first)
   // or in ClearAll (which drops them all).
   std::vector<std::pair<std::uint64_t, IRes*>> mSweepCandidates;
+  std::vector<std::pair<std::uint64_t, IRes*>> mSweepOrder;  // the sweep's working copy, kept between frames
   std::uint64_t mNextSeq = 0;
+  bool mSweeping = false;  // a sweep asked for from inside a release waits for the next frame
   std::vector<engine::Coroutine> mRunning;
 };
 

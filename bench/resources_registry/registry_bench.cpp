@@ -1,10 +1,17 @@
 // 10,000 synchronous asset loads through a loader, released and swept in the
 // next frame, with 1,000 to 100,000 other resources registered and held. The
 // cost per resource ("ns_per_res") should stay flat across the sizes.
+//
+// Each size runs several times, the sizes interleaved in random order, and the
+// fastest repetition of each counts (a shared machine only ever adds time). At
+// the end the bench prints the cost at each size against the cost at 1,000
+// registered, in that one run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -114,6 +121,8 @@ void BM_SyncLoadReleaseSweep(benchmark::State& state) {
       static_cast<double>(allocations) / static_cast<double>(state.iterations() * kLoads);
   state.counters["registered"] = static_cast<double>(VDX::ResManager::Instance()->ResCount());
 }
+double Fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
 // Args: registered and held, package size. The last two runs separate the
 // registry's size from the package's: the same 110,000-asset package with 1,000
 // and with 100,000 resources registered.
@@ -122,8 +131,47 @@ BENCHMARK(BM_SyncLoadReleaseSweep)
     ->Args({10000, 0})
     ->Args({100000, 0})
     ->Args({1000, 110000})
+    ->Repetitions(7)
+    ->ComputeStatistics("min", Fastest)
     ->Unit(benchmark::kMillisecond);
+
+// The console report, and at the end each size's fastest cost per resource
+// against the cost at 1,000 registered.
+class FlatnessReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs) {
+      if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "min") continue;
+      auto it = r.counters.find("ns_per_res");
+      if (it != r.counters.end()) fastest_[r.run_name.args] = it->second.value;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    auto base = fastest_.find("1000/0");
+    if (base == fastest_.end() || base->second <= 0) return;
+    std::printf("\nfastest cost per resource against 1,000 registered (1000/0 = %.0f ns):\n", base->second * 1e9);
+    for (const auto& [args, v] : fastest_)
+      std::printf("  %-12s %7.0f ns  %.2fx\n", args.c_str(), v * 1e9, v / base->second);
+  }
+
+ private:
+  std::map<std::string, double> fastest_;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Sizes interleaved in random order unless the command line says otherwise.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+  FlatnessReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
