@@ -10,14 +10,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
-#include <map>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include "engine/bundle/asset_bundle.h"
@@ -105,18 +107,34 @@ void BM_SyncLoadReleaseSweep(benchmark::State& state) {
   World world(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   std::vector<std::string> names;
   for (int i = 0; i < kLoads; ++i) names.push_back("a" + std::to_string(i));
+  using Clock = std::chrono::steady_clock;
   std::uint64_t allocations = 0;
+  Clock::duration loading{}, releasing{}, sweeping{};
   for (auto _ : state) {
     std::uint64_t before = gAllocations.load(std::memory_order_relaxed);
+    auto t0 = Clock::now();
     VDX::ResLoader loader;
     for (const auto& n : names) benchmark::DoNotOptimize(loader.LoadTextAsset(n));
+    auto t1 = Clock::now();
     loader.ReleaseAllRes();
+    auto t2 = Clock::now();
     world.player->Step(1.0f / 60);  // the sweep
+    auto t3 = Clock::now();
+    loading += t1 - t0;
+    releasing += t2 - t1;
+    sweeping += t3 - t2;
     allocations += gAllocations.load(std::memory_order_relaxed) - before;
   }
   state.SetItemsProcessed(state.iterations() * kLoads);
   state.counters["ns_per_res"] = benchmark::Counter(static_cast<double>(state.iterations() * kLoads),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // Where the time goes, per resource: the loads, the release, the frame with the sweep.
+  auto perRes = [&](Clock::duration d) {
+    return std::chrono::duration<double, std::nano>(d).count() / static_cast<double>(state.iterations() * kLoads);
+  };
+  state.counters["load_ns"] = perRes(loading);
+  state.counters["release_ns"] = perRes(releasing);
+  state.counters["sweep_ns"] = perRes(sweeping);
   state.counters["allocs_per_res"] =
       static_cast<double>(allocations) / static_cast<double>(state.iterations() * kLoads);
   state.counters["registered"] = static_cast<double>(VDX::ResManager::Instance()->ResCount());
@@ -154,7 +172,15 @@ class FlatnessReporter : public benchmark::ConsoleReporter {
     std::printf("\nfastest cost per resource against 1,000 registered (1000/0 = %.0f ns):\n", base->second * 1e9);
     for (const auto& [args, v] : fastest_)
       std::printf("  %-12s %7.0f ns  %.2fx\n", args.c_str(), v * 1e9, v / base->second);
+    // Flat: nothing per load, release or sweep grows with the registry (the same
+    // instructions and allocations at every size); what is left is the memory
+    // hierarchy holding a larger resident set, allowed up to 1.5x.
+    auto top = fastest_.find("100000/0");
+    if (top != fastest_.end())
+      std::printf("100,000 registered against 1,000: %.2fx (%s 1.5x)\n", top->second / base->second,
+                  top->second / base->second <= kFlatLimit ? "within" : "OVER");
   }
+  static constexpr double kFlatLimit = 1.5;
 
  private:
   std::map<std::string, double> fastest_;
@@ -164,14 +190,24 @@ class FlatnessReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   // Sizes interleaved in random order unless the command line says otherwise.
+  // Another output format asked for (json, csv): that report alone.
+  bool console = true;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (a.rfind("--benchmark_format=", 0) == 0 && a != "--benchmark_format=console") console = false;
+  }
   std::vector<char*> args(argv, argv + argc);
   std::string interleave = "--benchmark_enable_random_interleaving=true";
   args.insert(args.begin() + 1, interleave.data());
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());
   if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
-  FlatnessReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (console) {
+    FlatnessReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+  } else {
+    benchmark::RunSpecifiedBenchmarks();
+  }
   benchmark::Shutdown();
   return 0;
 }
