@@ -234,6 +234,7 @@ TEST_F(BoundaryTest, HostCallbackPassedBackIsTheHostCallbackItself) {
 
 TEST_F(BoundaryTest, HostCallbackDroppedByScriptIsReleasedAtTheTick) {
   struct Held {
+    explicit Held(bool* r) : released(r) {}  // clang 14 has no parenthesized aggregate init
     bool* released;
     ~Held() { *released = true; }
   };
