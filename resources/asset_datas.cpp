@@ -1,7 +1,6 @@
 #include "resources/asset_datas.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -116,8 +115,8 @@ std::vector<std::string> AssetDatas::GetPackageNames() const {
 }
 
 const AssetUnitPtr* AssetDatas::FindNick(std::string_view assetName) const {
-  // Nicknames are filed lower-cased; a name already in lower case is looked up
-  // as it stands, without a copy.
+  // Nicknames are matched against the query in lower case (the packaging tool
+  // writes them so); a query with no upper-case letter is used without a copy.
   auto it = HasUpperAscii(assetName) ? mNickAssetDatas.find(ToLowerInvariant(assetName)) : mNickAssetDatas.find(assetName);
   return it == mNickAssetDatas.end() ? nullptr : &it->second;
 }
@@ -138,13 +137,6 @@ AssetUnitPtr AssetDatas::GetFullNameAssetData(const std::string& assetName) cons
   if (assetName.empty()) return nullptr;
   const AssetUnitPtr* u = FindFull(assetName);
   return u ? *u : nullptr;
-}
-
-const AssetUnit* AssetDatas::FindAssetData(std::string_view assetName) const {
-  if (assetName.empty()) return nullptr;
-  const AssetUnitPtr* u = FindNick(assetName);
-  if (!u) u = FindFull(assetName);
-  return u ? u->get() : nullptr;
 }
 
 const AssetUnit* AssetDatas::FindFullNameAssetData(std::string_view assetName) const {

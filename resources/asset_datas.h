@@ -111,9 +111,8 @@ class AssetDatas {
   std::vector<std::string> GetPackageNames() const;
   AssetUnitPtr GetAssetData(const std::string& assetName) const;
   AssetUnitPtr GetFullNameAssetData(const std::string& assetName) const;
-  // The same lookups without sharing ownership, for the loaders' hot paths: the
-  // unit stays valid until the table is cleared or refreshed.
-  const AssetUnit* FindAssetData(std::string_view assetName) const;
+  // The full-name lookup without sharing ownership, for the factory: the unit
+  // stays valid until the table is cleared or refreshed.
   const AssetUnit* FindFullNameAssetData(std::string_view assetName) const;
   bool IsAssetData(const std::string& assetName) const;
   void AddPackage(const PackageSerializeDataPtr& packageData);

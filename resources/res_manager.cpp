@@ -54,11 +54,6 @@ IResPtr ResManager::Find(const std::string& fullName) const {
   return it == mResDictionary.end() ? nullptr : it->second.res;
 }
 
-IRes* ResManager::FindRaw(std::string_view fullName) const {
-  auto it = mResDictionary.find(fullName);
-  return it == mResDictionary.end() ? nullptr : it->second.res.get();
-}
-
 IResPtr ResManager::GetRes(const std::string& assetName, AssetTypeDesc assetType, bool createNew) {
   if (IResPtr r = Find(assetName)) return r;
   if (!createNew) {

@@ -57,8 +57,6 @@ class ResManager : public MonoSingleton<ResManager> {
   }
   // Lookup without creation and without a log line.
   IResPtr Find(const std::string& fullName) const;
-  // The same without sharing ownership: valid until the next sweep or ClearAll.
-  IRes* FindRaw(std::string_view fullName) const;
 
   void PushIEnumeratorTask(const IEnumeratorTaskPtr& task);
   void TryStartNextIEnumeratorTask();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/name_map.h"
+
 namespace engine {
 
 // The kinds of asset a bundle holds; the value is the stored kind byte.
