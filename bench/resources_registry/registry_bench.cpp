@@ -125,18 +125,16 @@ void BM_SyncLoadReleaseSweep(benchmark::State& state) {
     sweeping += t3 - t2;
     allocations += gAllocations.load(std::memory_order_relaxed) - before;
   }
+  const auto resources = static_cast<double>(state.iterations() * kLoads);
   state.SetItemsProcessed(state.iterations() * kLoads);
-  state.counters["ns_per_res"] = benchmark::Counter(static_cast<double>(state.iterations() * kLoads),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_res"] =
+      benchmark::Counter(resources, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   // Where the time goes, per resource: the loads, the release, the frame with the sweep.
-  auto perRes = [&](Clock::duration d) {
-    return std::chrono::duration<double, std::nano>(d).count() / static_cast<double>(state.iterations() * kLoads);
-  };
+  auto perRes = [&](Clock::duration d) { return std::chrono::duration<double, std::nano>(d).count() / resources; };
   state.counters["load_ns"] = perRes(loading);
   state.counters["release_ns"] = perRes(releasing);
   state.counters["sweep_ns"] = perRes(sweeping);
-  state.counters["allocs_per_res"] =
-      static_cast<double>(allocations) / static_cast<double>(state.iterations() * kLoads);
+  state.counters["allocs_per_res"] = static_cast<double>(allocations) / resources;
   state.counters["registered"] = static_cast<double>(VDX::ResManager::Instance()->ResCount());
 }
 double Fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
@@ -177,8 +175,8 @@ class FlatnessReporter : public benchmark::ConsoleReporter {
     // hierarchy holding a larger resident set, allowed up to 1.5x.
     auto top = fastest_.find("100000/0");
     if (top != fastest_.end())
-      std::printf("100,000 registered against 1,000: %.2fx (%s 1.5x)\n", top->second / base->second,
-                  top->second / base->second <= kFlatLimit ? "within" : "OVER");
+      std::printf("100,000 registered against 1,000: %.2fx (%s %.1fx)\n", top->second / base->second,
+                  top->second / base->second <= kFlatLimit ? "within" : "OVER", kFlatLimit);
   }
   static constexpr double kFlatLimit = 1.5;
 

@@ -1,6 +1,8 @@
 #include "engine/core/name_map.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>

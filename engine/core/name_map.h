@@ -9,8 +9,6 @@
 //   engine::NameViewMap<std::uint32_t> index; // keys are views of strings kept elsewhere
 #pragma once
 #include <cstddef>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
