@@ -14,7 +14,7 @@ PACKAGES=(
   libcli11-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev googletest
   openjdk-17-jdk-headless
-  curl ca-certificates coreutils
+  curl ca-certificates coreutils ccache
 )
 
 missing=()
