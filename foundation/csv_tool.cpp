@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/core/log.h"
+#include "engine/io/safe_write.h"
 #include "foundation/exception.h"
 
 namespace VDX {
@@ -185,11 +186,9 @@ void CSVTool::Write(const std::string& filePath, const std::string& encoding, co
   std::string text;
   for (const CSVRow& row : rows) text += GetCSVFormatLine(row);
   if (!IsUtf8Name(encoding)) text = Convert(text, encoding, "UTF-8");
-  std::ofstream out(filePath, std::ios::binary | std::ios::trunc);
-  if (!out) throw IOException("Could not create file '" + filePath + "'");
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) throw IOException("Could not write file '" + filePath + "'");
+  std::string error;
+  if (!engine::SafeWriteFile(filePath, text, &error))
+    throw IOException("Could not write file '" + filePath + "': " + error);
 }
 
 void CSVTool::Debug(const CSVRows& rows) {

@@ -1,5 +1,7 @@
 #include "foundation/file_wrap.h"
 
+#include "engine/io/safe_write.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,16 +74,10 @@ NullableString FileWrap::Read(const NullableString& filePath) {
 }
 
 void FileExplore::SaveFile(const std::string& filePath, const std::string& data) {
-  std::error_code ec;
-  if (fs::is_regular_file(filePath, ec)) {
-    fs::remove(filePath, ec);
-    if (ec) ThrowFs("Could not delete file", filePath, ec);
-  }
-  std::ofstream out(filePath, std::ios::binary | std::ios::trunc);
-  if (!out) throw IOException("Could not create file '" + filePath + "'");
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  out.close();
-  if (!out) throw IOException("Could not write file '" + filePath + "'");
+  // Replaced by a rename: the old file stays whole until the new one is.
+  std::string error;
+  if (!engine::SafeWriteFile(filePath, data, &error))
+    throw IOException("Could not write file '" + filePath + "': " + error);
 }
 
 NullableString FileExplore::ReadFile(const std::string& filePath) {

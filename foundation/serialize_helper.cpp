@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/io/safe_write.h"
 #include "foundation/log.h"
 
 namespace VDX {
@@ -28,11 +29,8 @@ std::string ReadWhole(const std::string& path) {
 }
 
 void WriteWhole(const std::string& path, std::string_view data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw IOException("Could not create file '" + path + "'");
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  out.close();
-  if (!out) throw IOException("Could not write file '" + path + "'");
+  std::string error;
+  if (!engine::SafeWriteFile(path, data, &error)) throw IOException("Could not write file '" + path + "': " + error);
 }
 
 Json ReadCbor(std::istream& in) {

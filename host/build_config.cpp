@@ -6,6 +6,7 @@
 
 #include "engine/core/application.h"
 #include "engine/io/assets.h"
+#include "engine/io/safe_write.h"
 #include "engine/io/resources.h"
 
 namespace VDX {
@@ -56,10 +57,9 @@ void BuildConfig::WriteBuildConfig() const {
   nlohmann::ordered_json j = config;
   std::filesystem::path path = std::filesystem::path(engine::Application::streamingAssetsPath()) /
                                (std::string(kResourceName) + ".json");
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << j.dump(4);
-  if (!out) throw std::runtime_error("build_config: cannot write " + path.string());
+  std::string error;
+  if (!engine::SafeWriteFile(path, j.dump(4), &error, {.createParents = true}))
+    throw std::runtime_error("build_config: " + error);
 }
 
 }  // namespace VDX

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "engine/io/safe_write.h"
 #include "resources/asset_table.pb.h"
 #include "resources/builtin_glue.h"
 #include "resources/res_errors.h"
@@ -270,12 +271,9 @@ void AssetDatas::SaveAllPackageData(const std::string& outPath, bool isDir) cons
     const std::string& p = pkg->mPackageName;
     std::string file = isDir ? outPath + "/" + p + "/" + p + ".bytes" : outPath + "/" + p + ".bytes";
     std::string bytes = pkg->GetSerializeData()->Serialize();
-    std::ofstream f(file, std::ios::binary | std::ios::trunc);
-    if (!f) throw IOError("[AssetDatas] cannot create " + file);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bool ok = static_cast<bool>(f.flush());
-    f.close();
-    if (!ok) throw IOError("[AssetDatas] write failed: " + file);
+    std::string error;
+    if (!engine::SafeWriteFile(file, bytes, &error))
+      throw IOError("[AssetDatas] write failed: " + error);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/application.h"
+#include "engine/io/safe_write.h"
 #include "resources/builtin_glue.h"
 #include "resources/res_log.h"
 
@@ -170,11 +171,9 @@ void ResConfigUitl::SaveResConfig(const ResConfig& config) {
   const std::string targets[] = {engine::Application::streamingAssetsPath() + "/" + RES_CONFIG_NAME + ".json",
                                  engine::Application::dataPath() + "/Resources/" + RES_CONFIG_NAME + ".json"};
   for (const auto& t : targets) {
-    std::error_code ec;
-    fs::create_directories(fs::path(t).parent_path(), ec);
-    std::ofstream f(t, std::ios::binary | std::ios::trunc);
-    f << json;
-    if (!f) reslog::E("[ResConfigUitl] SaveResConfig failed: " + t);
+    std::string error;
+    if (!engine::SafeWriteFile(t, json, &error, {.createParents = true}))
+      reslog::E("[ResConfigUitl] SaveResConfig failed: " + error);
   }
 }
 

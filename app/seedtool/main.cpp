@@ -12,6 +12,7 @@
 
 #include "app/seedtool/seedtool_commands.h"
 #include "engine/core/log.h"
+#include "engine/io/safe_write.h"
 #include "seeds/net/versions.h"
 #include "seeds/util/log.h"
 #include "seeds/util/serialize_tool.h"
@@ -31,12 +32,16 @@ int WriteOut(const std::string& path, const std::string& text) {
   if (path.empty()) {
     std::cout << text;
     if (text.empty() || text.back() != '\n') std::cout << "\n";
+    std::cout.flush();
+    if (!std::cout) {
+      std::cerr << "seedtool: cannot write the standard output\n";
+      return 2;
+    }
     return 0;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  if (!out) {
-    std::cerr << "cannot write " << path << "\n";
+  std::string error;
+  if (!engine::SafeWriteFile(path, text, &error)) {
+    std::cerr << "seedtool: " << error << "\n";
     return 2;
   }
   return 0;

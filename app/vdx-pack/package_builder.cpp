@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/bundle/bundle_format.h"
+#include "engine/io/safe_write.h"
 #include "foundation/md5.h"
 #include "foundation/xxtea.h"
 #include "progress.h"
@@ -131,15 +132,8 @@ std::string ReadFile(const fs::path& p) {
 }
 
 void WriteFile(const fs::path& p, const std::string& bytes) {
-    if (p.has_parent_path()) fs::create_directories(p.parent_path());
-    fs::path tmp = p;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) throw std::runtime_error(tmp.string() + ": cannot be written");
-    }
-    fs::rename(tmp, p);
+    std::string error;
+    if (!engine::SafeWriteFile(p, bytes, &error, {.createParents = true})) throw std::runtime_error(error);
 }
 
 BuildResult BuildPackage(const PackConfig& config, const BuildOptions& options) {

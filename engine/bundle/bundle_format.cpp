@@ -1,5 +1,7 @@
 #include "engine/bundle/bundle_format.h"
 
+#include "engine/io/safe_write.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -291,28 +293,10 @@ bool BundleWriter::WriteFile(const std::string& path, std::string* error) const 
   std::error_code ec;
   fs::path target(path);
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  fs::path tmp = target;
-  tmp += ".tmp";
   auto bytes = Build();
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) {
-      SetError(error, "cannot create " + tmp.string());
-      return false;
-    }
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    f.flush();
-    if (!f) {
-      SetError(error, "write failed: " + tmp.string());
-      f.close();
-      fs::remove(tmp, ec);
-      return false;
-    }
-  }
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    SetError(error, "cannot move into place: " + target.string() + ": " + ec.message());
-    fs::remove(tmp, ec);
+  std::string why;
+  if (!SafeWriteFile(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why)) {
+    SetError(error, why);
     return false;
   }
   return true;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/io/safe_write.h"
 #include "seeds/util/errors.h"
 
 namespace fs = std::filesystem;
@@ -20,12 +21,8 @@ void EnsureParent(const fs::path& p) {
 void FileTool::SaveFile(const std::string& path, std::string_view text) {
   fs::path p(path);
   EnsureParent(p);
-  if (fs::exists(p)) fs::remove(p);
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  if (!out) throw SeedError("Could not write file '" + path + "'.");
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) throw SeedError("Could not write file '" + path + "'.");
+  std::string error;
+  if (!engine::SafeWriteFile(p, text, &error)) throw SeedError("Could not write file '" + path + "': " + error);
 }
 
 std::string FileTool::ReadFile(const std::string& path) {
