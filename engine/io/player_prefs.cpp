@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kFileName = "player_prefs.db";
+constexpr int kBusyTimeoutMs = 2000;
 enum ValueType : int { kString = 0, kInt = 1, kFloat = 2 };
 
 struct Value {
@@ -58,6 +59,10 @@ class Store {
 
   bool Commit() {
     if (!db_) return false;
+    if (!durable_) {
+      Debug::LogError("PlayerPrefs: not saved, " + path_ + " could not be opened for writing");
+      return false;
+    }
     if (!Exec("BEGIN IMMEDIATE")) return Fail("begin");
     if (deleteAll_ && !Exec("DELETE FROM prefs")) return Rollback("clear");
     sqlite3_stmt* put = nullptr;
@@ -106,22 +111,37 @@ class Store {
     db_ = nullptr;
   }
 
-  // Opens the database and reads every value; any failure leaves db_ null and
-  // returns the reason.
-  std::optional<std::string> TryOpen(const std::string& file) {
-    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    auto fail = [&](const char* what) -> std::optional<std::string> {
-      std::string reason = std::string(what) + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+  // Why an open failed: SQLite's primary result code of the failing step and a
+  // readable reason. kIntegrity stands for a failed integrity check.
+  static constexpr int kIntegrity = -1;
+  struct OpenFailure {
+    int code = SQLITE_ERROR;
+    std::string reason;
+  };
+
+  // Opens the database and reads every value; any failure leaves db_ null.
+  // Read-only opens neither change the file nor create the table.
+  std::optional<OpenFailure> TryOpen(const std::string& file, int flags) {
+    const bool readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
+    int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
+    auto fail = [&](const char* what) -> std::optional<OpenFailure> {
+      OpenFailure f;
+      f.code = db_ ? (sqlite3_errcode(db_) & 0xff) : (rc & 0xff);
+      if (f.code == SQLITE_OK) f.code = rc & 0xff;
+      f.reason = std::string(what) + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
       CloseDb();
-      return reason;
+      return f;
     };
     if (rc != SQLITE_OK) return fail("open");
-    sqlite3_busy_timeout(db_, 2000);
-    // WAL with synchronous=FULL: a commit is on disk when it returns.
-    if (file != ":memory:" && !Exec("PRAGMA journal_mode=WAL")) return fail("journal");
-    if (!Exec("PRAGMA synchronous=FULL")) return fail("synchronous");
-    if (!Exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"))
-      return fail("schema");
+    // Another process holding the file is waited for, but not for ever.
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (!readOnly) {
+      // WAL with synchronous=FULL: a commit is on disk when it returns.
+      if (file != ":memory:" && !Exec("PRAGMA journal_mode=WAL")) return fail("journal");
+      if (!Exec("PRAGMA synchronous=FULL")) return fail("synchronous");
+      if (!Exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"))
+        return fail("schema");
+    }
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) return fail("check");
     rc = sqlite3_step(st);
@@ -129,9 +149,14 @@ class Store {
                               ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0))
                               : std::string();
     sqlite3_finalize(st);
+    if (rc != SQLITE_ROW) return fail("check");
     if (verdict != "ok") {
       CloseDb();
-      return "integrity check failed" + (verdict.empty() ? std::string() : ": " + verdict);
+      return OpenFailure{kIntegrity, "integrity check failed" + (verdict.empty() ? std::string() : ": " + verdict)};
+    }
+    if (readOnly && !HasTable()) {  // a read-only file that never held a value
+      values_.clear();
+      return std::nullopt;
     }
     if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &st, nullptr) != SQLITE_OK)
       return fail("read");
@@ -157,24 +182,89 @@ class Store {
     return std::nullopt;
   }
 
+  bool HasTable() {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='prefs'", -1, &st,
+                           nullptr) != SQLITE_OK)
+      return false;
+    bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+  }
+
+  // Only SQLite's own verdict that the bytes are no database (or a directory
+  // standing where the file belongs) lets the file be moved aside; a busy,
+  // locked, read-only or full store is never touched.
+  bool IsNotAStore(const OpenFailure& f) const {
+    if (f.code == SQLITE_CORRUPT || f.code == SQLITE_NOTADB || f.code == kIntegrity) return true;
+    std::error_code ec;
+    return f.code == SQLITE_CANTOPEN && fs::is_directory(path_, ec);
+  }
+
+  // A name beside the store that no earlier set-aside file holds.
+  std::string SetAsideName() const {
+    std::error_code ec;
+    std::string name = path_ + ".corrupt";
+    for (int n = 1; fs::exists(name, ec) || fs::exists(name + "-wal", ec); ++n)
+      name = path_ + ".corrupt." + std::to_string(n);
+    return name;
+  }
+
   void Open() {
     std::error_code ec;
     fs::path file(path_);
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-    auto reason = TryOpen(path_);
-    if (!reason) return;
-    Debug::LogError("PlayerPrefs: the preferences file " + path_ + " cannot be read (" + *reason +
-                    "); starting with a fresh store, the old file is kept as " + path_ + ".corrupt");
-    // Keep the unreadable file for inspection and start over beside it.
-    fs::rename(file, fs::path(path_ + ".corrupt"), ec);
-    if (ec) fs::remove(file, ec);
-    fs::remove(fs::path(path_ + "-wal"), ec);
-    fs::remove(fs::path(path_ + "-shm"), ec);
-    reason = TryOpen(path_);
-    if (!reason) return;
-    Debug::LogError("PlayerPrefs: cannot create " + path_ + " (" + *reason +
-                    "); preferences of this run will not be kept");
-    TryOpen(":memory:");
+    auto failure = TryOpen(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!failure) return;
+    if (IsNotAStore(*failure)) {
+      std::string aside = SetAsideName();
+      Debug::LogError("PlayerPrefs: the preferences file " + path_ + " cannot be read (" + failure->reason +
+                      "); starting with a fresh store, the old file is kept as " + aside);
+      // The journal files belong to the bad file: they move with it.
+      fs::rename(file, fs::path(aside), ec);
+      if (!ec) {
+        fs::rename(fs::path(path_ + "-wal"), fs::path(aside + "-wal"), ec);
+        fs::rename(fs::path(path_ + "-shm"), fs::path(aside + "-shm"), ec);
+        failure = TryOpen(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        if (!failure) return;
+      }
+      Debug::LogError("PlayerPrefs: cannot create " + path_ + " (" + failure->reason +
+                      "); preferences of this run will not be kept");
+    } else {
+      // Busy, read-only, full or failing storage: the file stays exactly as it
+      // is. What it holds is still read when possible; nothing is saved.
+      Debug::LogError("PlayerPrefs: cannot open " + path_ + " for writing (" + failure->reason +
+                      "); saved preferences are read but changes of this run will not be kept");
+      // A busy store would only keep a reader waiting again; its main file is read as it stands.
+      const bool busy = failure->code == SQLITE_BUSY || failure->code == SQLITE_LOCKED;
+      if (fs::is_regular_file(file, ec) &&
+          ((!busy && !TryOpen(path_, SQLITE_OPEN_READONLY)) ||
+           !TryOpen("file:" + UriPath(path_) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI))) {
+        std::map<std::string, Value> kept = std::move(values_);
+        CloseDb();
+        values_ = std::move(kept);
+      }
+    }
+    std::map<std::string, Value> kept = std::move(values_);
+    TryOpen(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    values_ = std::move(kept);
+    durable_ = false;
+  }
+
+  // Percent-encodes what a file: URI cannot carry literally.
+  static std::string UriPath(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+      if (c == '%' || c == '?' || c == '#' || c <= ' ' || c >= 0x7f) {
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 15];
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+    return out;
   }
 
   std::string path_;
@@ -182,6 +272,7 @@ class Store {
   std::map<std::string, Value> values_;
   std::map<std::string, std::optional<Value>> pending_;  // nullopt: delete
   bool deleteAll_ = false;
+  bool durable_ = true;  // false: the values live in memory only and Save() says so
 };
 
 // Closes the store with the player, saving what is pending.

@@ -4,9 +4,14 @@
 // Writes are held in memory until Save(), which commits them in one durable
 // transaction (synchronous=FULL): a process killed right after Save() returns
 // loses nothing that was saved. Values not yet saved are written when the
-// player shuts down. A database that cannot be opened or read is reported in
-// the log and replaced by a fresh store; the bad file is kept beside it with
-// the suffix ".corrupt" for inspection.
+// player shuts down.
+//
+// Only a file SQLite itself calls corrupt or not a database is set aside (kept
+// beside it as ".corrupt", or ".corrupt.N" when an older one is there) and
+// replaced by a fresh store. A store another process holds is waited for up
+// to two seconds; a busy, read-only or full store is never touched: its values
+// are read when possible, and Save() returns false for the rest of the run,
+// since nothing reaches the disk.
 //
 // The store follows the current player's persistent data path; with no player
 // running it uses Application::persistentDataPath() at the time of first use.
@@ -29,7 +34,7 @@ class PlayerPrefs {
   static void DeleteKey(const std::string& key);
   static void DeleteAll();
   // Durable commit of every change since the last save. Returns false (and
-  // logs) when the database could not be written; the changes stay pending.
+  // logs) whenever the changes are not on disk; they stay pending.
   static bool Save();
 
   // The database file of the store in use (opens it when needed).

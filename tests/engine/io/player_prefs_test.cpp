@@ -1,10 +1,16 @@
 // Player preferences against a real SQLite file in a temporary game directory.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,6 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/core/player.h"
 #include "engine/io/player_prefs.h"
+#include "support/child_process.h"
 
 namespace fs = std::filesystem;
 using engine::PlayerPrefs;
@@ -189,6 +196,261 @@ TEST_F(PlayerPrefsTest, UnreadableDatabaseGivesAnErrorAndAFreshStore) {
     PlayerPrefs::Close();
     EXPECT_EQ(PlayerPrefs::GetInt("n"), 5);
   }
+}
+
+
+// Helpers that touch the database file directly, as another process would.
+sqlite3* OpenRaw(const fs::path& p) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  return db;
+}
+
+void SaveSome(int count) {
+  for (int i = 0; i < count; ++i) PlayerPrefs::SetInt("k" + std::to_string(i), i * 7);
+  PlayerPrefs::SetString("name", "kept");
+  ASSERT_TRUE(PlayerPrefs::Save());
+  PlayerPrefs::Close();
+}
+
+bool HasSome(int count) {
+  for (int i = 0; i < count; ++i)
+    if (PlayerPrefs::GetInt("k" + std::to_string(i), -1) != i * 7) return false;
+  return PlayerPrefs::GetString("name") == "kept";
+}
+
+std::vector<std::string> SetAside(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().find(".corrupt") != std::string::npos)
+      names.push_back(e.path().filename().string());
+  return names;
+}
+
+// A process holding the store exclusively: a later open waits, and gives up
+// after its bounded time-out without touching the file.
+TEST_F(PlayerPrefsTest, LockedStoreIsWaitedForAndNeverSetAside) {
+  SaveSome(20);
+  for (bool released : {true, false}) {
+    SCOPED_TRACE(released ? "released within the time-out" : "held past the time-out");
+    sqlite3* other = OpenRaw(DbPath());
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                  "INSERT OR REPLACE INTO prefs VALUES('other', 1, 9); COMMIT; BEGIN EXCLUSIVE;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(other);
+    std::thread releaser;
+    if (released)
+      releaser = std::thread([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT; PRAGMA locking_mode=NORMAL; SELECT count(*) FROM prefs;", nullptr, nullptr,
+                     nullptr);
+        sqlite3_close(other);
+      });
+    errors_.clear();
+    EXPECT_TRUE(HasSome(20));
+    if (released) {
+      releaser.join();
+      EXPECT_TRUE(errors_.empty()) << errors_[0];
+      EXPECT_EQ(PlayerPrefs::GetInt("other"), 9);
+      PlayerPrefs::SetInt("after", 1);
+      EXPECT_TRUE(PlayerPrefs::Save());
+    } else {
+      EXPECT_FALSE(errors_.empty());
+      PlayerPrefs::SetInt("lost", 1);
+      EXPECT_FALSE(PlayerPrefs::Save()) << "nothing reached the disk";
+      sqlite3_close(other);
+    }
+    EXPECT_TRUE(SetAside(dir_ / "Persistent").empty());
+    PlayerPrefs::Close();
+  }
+  errors_.clear();
+  EXPECT_TRUE(HasSome(20));
+  EXPECT_EQ(PlayerPrefs::GetInt("after"), 1);
+  EXPECT_FALSE(PlayerPrefs::HasKey("lost"));
+  EXPECT_TRUE(errors_.empty());
+}
+
+// A full disk while the store opens or saves: the file stays as it was, the
+// saved values are read, and Save() says false.
+TEST_F(PlayerPrefsTest, FullDiskKeepsTheStoreAndSaveSaysFalse) {
+  SaveSome(50);
+  player_.reset();
+  struct Case {
+    const char* name;
+    bool limitBeforeOpen;
+  };
+  for (const Case& c : {Case{"full when opening", true}, Case{"full when saving", false}}) {
+    SCOPED_TRACE(c.name);
+    const auto before = fs::file_size(DbPath());
+    int rc = testsupport::RunWithFileSizeLimit(RLIM_INFINITY, [&] {
+      engine::Debug::SetStderrEnabled(false);
+      if (c.limitBeforeOpen) testsupport::LimitFileSize(1);
+      engine::PlayerOptions o;
+      o.gameDir = dir_;
+      engine::Player child(o);
+      if (!HasSome(50)) return 2;
+      if (!c.limitBeforeOpen) testsupport::LimitFileSize(fs::file_size(DbPath()));
+      PlayerPrefs::SetString("big", std::string(256 * 1024, 'b'));
+      if (PlayerPrefs::Save()) return 3;
+      if (PlayerPrefs::GetString("big").size() != 256 * 1024) return 4;  // still pending, not dropped
+      ::_exit(1);  // no shutdown save: it would fail the same way
+    });
+    EXPECT_EQ(rc, 1) << "2: saved values not read, 3: Save() reported success, 4: the change was dropped";
+    EXPECT_TRUE(SetAside(dir_ / "Persistent").empty());
+    EXPECT_GE(fs::file_size(DbPath()), before);
+    StartPlayer();
+    EXPECT_TRUE(HasSome(50));
+    EXPECT_FALSE(PlayerPrefs::HasKey("big"));
+    PlayerPrefs::Close();
+    player_.reset();
+  }
+}
+
+// A store that may be read but not written (read-only directory and file): its
+// values are there, nothing is renamed or created, and Save() says false.
+TEST_F(PlayerPrefsTest, ReadOnlyStoreIsReadAndLeftAlone) {
+  SaveSome(10);
+  player_.reset();
+  const fs::path persistent = dir_ / "Persistent";
+  int rc = testsupport::RunWithFileSizeLimit(RLIM_INFINITY, [&] {
+    engine::Debug::SetStderrEnabled(false);
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir_, readOnly);
+    fs::permissions(persistent, readOnly);
+    // Root ignores permissions: run as nobody, who may only read here.
+    if (::geteuid() == 0 && ::setgid(65534) != 0) return 5;
+    if (::geteuid() == 0 && ::setuid(65534) != 0) return 5;
+    engine::PlayerOptions o;
+    o.gameDir = dir_;
+    engine::Player child(o);
+    if (!HasSome(10)) return 2;
+    PlayerPrefs::SetInt("k0", 99);
+    if (PlayerPrefs::Save()) return 3;
+    ::_exit(1);
+  });
+  EXPECT_EQ(rc, 1) << "2: saved values not read, 3: Save() reported success, 5: cannot drop privileges";
+  fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+  fs::permissions(persistent, fs::perms::owner_all, fs::perm_options::add);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(persistent)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"player_prefs.db"});
+  StartPlayer();
+  EXPECT_TRUE(HasSome(10));
+}
+
+// A second bad file never replaces the one set aside before it.
+TEST_F(PlayerPrefsTest, EarlierSetAsideFileIsKept) {
+  for (int round = 0; round < 3; ++round) {
+    PlayerPrefs::Close();
+    std::ofstream(DbPath(), std::ios::binary | std::ios::trunc) << std::string(4096, char('a' + round));
+    EXPECT_EQ(PlayerPrefs::GetInt("x", -1), -1);
+  }
+  auto names = SetAside(dir_ / "Persistent");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"player_prefs.db.corrupt", "player_prefs.db.corrupt.1",
+                                             "player_prefs.db.corrupt.2"}));
+  std::ifstream first(dir_ / "Persistent" / "player_prefs.db.corrupt", std::ios::binary);
+  EXPECT_EQ(first.get(), 'a');
+}
+
+// Counts the syncs SQLite asks of the file system, through a file-system layer
+// of our own over the default one.
+struct SyncCountingVfs {
+  static inline int syncs = 0;
+  static inline sqlite3_vfs* base = nullptr;
+  static inline sqlite3_vfs vfs{};
+  static inline sqlite3_io_methods methods{};
+  static inline const sqlite3_io_methods* baseMethods = nullptr;
+
+  struct File {
+    sqlite3_file base;  // must come first: SQLite sees this
+    sqlite3_file* real;
+  };
+
+  static int Sync(sqlite3_file* f, int flags) {
+    ++syncs;
+    auto* real = reinterpret_cast<File*>(f)->real;
+    return real->pMethods->xSync(real, flags);
+  }
+  static int Open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+    auto* file = reinterpret_cast<File*>(f);
+    file->real = static_cast<sqlite3_file*>(sqlite3_malloc(base->szOsFile));
+    std::memset(file->real, 0, static_cast<std::size_t>(base->szOsFile));
+    int rc = base->xOpen(base, name, file->real, flags, outFlags);
+    if (rc != SQLITE_OK || !file->real->pMethods) {
+      sqlite3_free(file->real);
+      f->pMethods = nullptr;
+      return rc;
+    }
+    if (!baseMethods) {
+      baseMethods = file->real->pMethods;
+      methods = *baseMethods;
+      methods.xClose = [](sqlite3_file* g) {
+        auto* r = reinterpret_cast<File*>(g)->real;
+        int rc2 = r->pMethods->xClose(r);
+        sqlite3_free(r);
+        return rc2;
+      };
+      methods.xRead = [](sqlite3_file* g, void* b, int n, sqlite3_int64 o) { auto* r = reinterpret_cast<File*>(g)->real; return r->pMethods->xRead(r, b, n, o); };
+      methods.xWrite = [](sqlite3_file* g, const void* b, int n, sqlite3_int64 o) { auto* r = reinterpret_cast<File*>(g)->real; return r->pMethods->xWrite(r, b, n, o); };
+      methods.xTruncate = [](sqlite3_file* g, sqlite3_int64 n) { auto* r = reinterpret_cast<File*>(g)->real; return r->pMethods->xTruncate(r, n); };
+      methods.xSync = Sync;
+      methods.xFileSize = [](sqlite3_file* g, sqlite3_int64* n) { auto* r = reinterpret_cast<File*>(g)->real; return r->pMethods->xFileSize(r, n); };
+      methods.xLock = [](sqlite3_file* g, int l) { auto* r = reinterpret_cast<File*>(g)->real; return r->pMethods->xLock(r, l); };
+      methods.xUnlock = [](sqlite3_file* g, int l) { auto* r = reinterpret_cast<File*>(g)->real; return r->pMethods->xUnlock(r, l); };
+      methods.xCheckReservedLock = [](sqlite3_file* g, int* o) { auto* r = reinterpret_cast<File*>(g)->real; return r->pMethods->xCheckReservedLock(r, o); };
+      methods.xFileControl = [](sqlite3_file* g, int op, void* a) { auto* r = reinterpret_cast<File*>(g)->real; return r->pMethods->xFileControl(r, op, a); };
+      methods.xSectorSize = [](sqlite3_file* g) { auto* r = reinterpret_cast<File*>(g)->real; return r->pMethods->xSectorSize(r); };
+      methods.xDeviceCharacteristics = [](sqlite3_file* g) { auto* r = reinterpret_cast<File*>(g)->real; return r->pMethods->xDeviceCharacteristics(r); };
+      methods.xShmMap = [](sqlite3_file* g, int a, int b, int c, void volatile** d) { auto* r = reinterpret_cast<File*>(g)->real; return r->pMethods->xShmMap(r, a, b, c, d); };
+      methods.xShmLock = [](sqlite3_file* g, int a, int b, int c) { auto* r = reinterpret_cast<File*>(g)->real; return r->pMethods->xShmLock(r, a, b, c); };
+      methods.xShmBarrier = [](sqlite3_file* g) { auto* r = reinterpret_cast<File*>(g)->real; r->pMethods->xShmBarrier(r); };
+      methods.xShmUnmap = [](sqlite3_file* g, int a) { auto* r = reinterpret_cast<File*>(g)->real; return r->pMethods->xShmUnmap(r, a); };
+      methods.xFetch = [](sqlite3_file* g, sqlite3_int64 o, int n, void** p) { auto* r = reinterpret_cast<File*>(g)->real; return r->pMethods->xFetch(r, o, n, p); };
+      methods.xUnfetch = [](sqlite3_file* g, sqlite3_int64 o, void* p) { auto* r = reinterpret_cast<File*>(g)->real; return r->pMethods->xUnfetch(r, o, p); };
+    }
+    f->pMethods = &methods;
+    return SQLITE_OK;
+  }
+
+  // Registered as the default, so the store's own opens go through it.
+  static void Install() {
+    if (base) return;
+    base = sqlite3_vfs_find(nullptr);
+    vfs = *base;
+    vfs.zName = "sync-counting";
+    vfs.szOsFile = static_cast<int>(sizeof(File));
+    vfs.xOpen = Open;
+    sqlite3_vfs_register(&vfs, 1);
+  }
+  static void Remove() {
+    if (!base) return;
+    sqlite3_vfs_unregister(&vfs);
+    sqlite3_vfs_register(base, 1);
+    base = nullptr;
+    baseMethods = nullptr;
+  }
+};
+
+TEST_F(PlayerPrefsTest, SaveSyncsTheFile) {
+  PlayerPrefs::Close();
+  SyncCountingVfs::Install();
+  PlayerPrefs::SetInt("opened", 1);  // opens the store through the counting layer
+  ASSERT_TRUE(PlayerPrefs::Save());
+  for (int i = 0; i < 3; ++i) {
+    PlayerPrefs::SetInt("n", i);
+    const int before = SyncCountingVfs::syncs;
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_GE(SyncCountingVfs::syncs, before + 1) << "a save that is not synced is lost on a power cut";
+  }
+  // Nothing pending: nothing to sync, but still a success.
+  EXPECT_TRUE(PlayerPrefs::Save());
+  PlayerPrefs::Close();
+  SyncCountingVfs::Remove();
+  EXPECT_EQ(PlayerPrefs::GetInt("n"), 2);
 }
 
 }  // namespace
