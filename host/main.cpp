@@ -10,7 +10,7 @@
 #include "engine/display/window_ratio_lock.h"
 #include "host/script_calls.h"
 #include "host/scriptor_manager.h"
-#include "host/startup_hooks.h"
+#include "host/subsystems.h"
 
 namespace VDX {
 
@@ -19,9 +19,6 @@ bool IsWindowsOrMacDesktop(engine::RuntimePlatform p) {
   using engine::RuntimePlatform;
   return p == RuntimePlatform::WindowsPlayer || p == RuntimePlatform::WindowsEditor ||
          p == RuntimePlatform::OSXPlayer || p == RuntimePlatform::OSXEditor;
-}
-void RunHook(const std::function<void()>& hook) {
-  if (hook) hook();
 }
 }  // namespace
 
@@ -38,11 +35,8 @@ void Main::Start() {
   }
   if (engine::Screen::currentResolution().refreshRate > 110) engine::QualitySettings::set_vSyncCount(2);
 
-  HostHooks& hooks = HostHooks::Get();
-  RunHook(hooks.initSDK);
-  RunHook(hooks.checkStartGame);
-  RunHook(hooks.initResManager);
-  RunHook(hooks.initCrashReport);
+  // Native services, the hot-update check, the registry, log capture.
+  Subsystems::Get().Start();
 
   ScriptorManager::Instance();
   RunApplication();
@@ -68,7 +62,7 @@ void Main::Update() {
 
   if (ScriptorManager::willRestart) {
     ScriptorManager::willRestart = false;
-    RunHook(HostHooks::Get().clearLogActionList);
+    Subsystems::Get().RestartRequested();
     StartCoroutine(DeferredRestart());
   }
 }
@@ -85,7 +79,7 @@ engine::Task Main::DeferredRestart() {
 void Main::RestartGame() {
   engine::Debug::Log("RestartGame");
   application = nullptr;
-  RunHook(HostHooks::Get().initResManager);
+  Subsystems::Get().RestartRebuild();
   RunApplication();
 }
 

@@ -7,7 +7,7 @@
 #include "engine/core/player.h"
 #include "engine/core/time.h"
 #include "foundation/xxtea.h"
-#include "host/startup_hooks.h"
+#include "host/subsystems.h"
 #if __has_include("engine/tween/tween.h")
 #include "engine/tween/tween.h"
 #define VDX_HAVE_TWEENS 1
@@ -62,10 +62,10 @@ void ScriptorManager::ReallyRestartGame() {
     self->mResLoader->ReleaseAllRes();
     self->mResLoader = std::make_shared<ResLoader>();
   }
-  HostHooks& hooks = HostHooks::Get();
-  if (hooks.clearResRegistry) hooks.clearResRegistry();
+  Subsystems& subsystems = Subsystems::Get();
+  subsystems.RestartRelease();
   if (!self->mLuaEnv) return;
-  if (hooks.stopHttpRequests) hooks.stopHttpRequests();
+  subsystems.RestartStopScriptWork();
 #ifdef VDX_HAVE_TWEENS
   engine::Twirl::KillAll(false);
 #endif

@@ -8,30 +8,11 @@
 #include <map>
 #include <string>
 
+#include "app/player/layers.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/player.h"
 #include "engine/core/scene.h"
-#ifdef VDX_PLAYER_WITH_HOST
-#include "host/host_setup.h"
-#endif
-#ifdef VDX_PLAYER_WITH_HOST_LUA
-#include "host/lua_bindings.h"
-#endif
-#ifdef VDX_PLAYER_WITH_DEBUGTOOLS
-#include "debugtools/test_components.h"
-#endif
-#ifdef VDX_PLAYER_WITH_DEBUGTOOLS_LUA
-#include "debugtools/lua_bindings.h"
-#endif
-#ifdef VDX_PLAYER_WITH_SEEDS_LUA
-#include "lua/state.h"
-#include "seeds/lua_bindings.h"
-#endif
-#ifdef VDX_PLAYER_WITH_RESOURCES_LUA
-#include "lua/state.h"
-#include "resources/lua_bindings.h"
-#endif
 
 namespace {
 
@@ -40,29 +21,6 @@ const std::map<std::string, engine::RuntimePlatform> kPlatforms = {
     {"osx", engine::RuntimePlatform::OSXPlayer},       {"android", engine::RuntimePlatform::Android},
     {"iphone", engine::RuntimePlatform::IPhonePlayer},
 };
-
-// Components that scene files may name, and the script bindings every script
-// environment opens, lower layers first.
-void RegisterLayers() {
-#ifdef VDX_PLAYER_WITH_HOST
-  VDX::RegisterHostComponents();
-#endif
-#ifdef VDX_PLAYER_WITH_HOST_LUA
-  VDX::AddHostLuaOpener();  // with the engine's and the foundation's bindings before it
-#endif
-#ifdef VDX_PLAYER_WITH_SEEDS_LUA
-  lua::State::AddOpener("seeds", &SolitaireSeed::RegisterSeedsLua);
-#endif
-#ifdef VDX_PLAYER_WITH_DEBUGTOOLS
-  VDX::RegisterDebugComponents();
-#endif
-#ifdef VDX_PLAYER_WITH_RESOURCES_LUA
-  lua::State::AddOpener("resources", &VDX::RegisterResourcesLua);
-#endif
-#ifdef VDX_PLAYER_WITH_DEBUGTOOLS_LUA
-  VDX::AddDebugToolsLuaOpener();
-#endif
-}
 
 }  // namespace
 
@@ -104,15 +62,19 @@ int main(int argc, char** argv) {
     options.targetFrameRate = fps;
     options.firstScene = scene;
 
-    RegisterLayers();
+    vdx_player::OpenLayers();
     std::printf("player: game %s, platform %s, screen %dx%d@%dHz, scene \"%s\", %s\n",
                 options.gameDir.string().c_str(), platform.c_str(), width, height, refresh, scene.c_str(),
                 frames > 0 ? (std::to_string(frames) + " frames").c_str() : "until quit");
     std::fflush(stdout);
 
-    engine::Player player(options);
-    int code = player.Run(frames, realtime);
-    std::printf("player: stopped after %d frames, exit code %d\n", player.frameCount(), code);
+    int code = 0;
+    {
+      engine::Player player(options);
+      code = player.Run(frames, realtime);
+      std::printf("player: stopped after %d frames, exit code %d\n", player.frameCount(), code);
+    }
+    vdx_player::CloseLayers();
     return code;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "player: %s\n", e.what());

@@ -9,7 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/display/window_ratio_lock.h"
 #include "host/scriptor_manager.h"
-#include "host/startup_hooks.h"
+#include "host/subsystems.h"
 #include "host/support/host_fixture.h"
 
 namespace host_test {
@@ -21,26 +21,26 @@ class MainTest : public HostTest {};
 
 TEST_F(MainTest, StartUpRunsTheStepsInOrder) {
   std::vector<std::string> order;
-  VDX::HostHooks& hooks = VDX::HostHooks::Get();
-  auto hook = [&](const char* name, std::function<void()> step = {}) {
-    return [&order, name, step] {
+  VDX::Subsystems& subsystems = VDX::Subsystems::Get();
+  // Every slot gets a start step that records itself, then runs the real one
+  // where there is one (the scripts need the registry).
+  for (std::size_t i = 0; i < VDX::Subsystems::kCount; ++i) {
+    auto slot = static_cast<VDX::SubsystemSlot>(i);
+    VDX::Subsystem& subsystem = subsystems.At(slot);
+    subsystem.start = [&order, slot, step = subsystem.start] {
       // Every subsystem step comes before the script host exists.
-      order.push_back(std::string(name) + (ScriptorManager::HasInstance() ? "+env" : ""));
-      if (step) step();  // the real step, where there is one: the scripts need the registry
+      order.push_back(std::string(VDX::SubsystemName(slot)) + (ScriptorManager::HasInstance() ? "+env" : ""));
+      if (step) step();
     };
-  };
-  hooks.initSDK = hook("initSDK");
-  hooks.checkStartGame = hook("checkStartGame");
-  hooks.initResManager = hook("initResManager", hooks.initResManager);
-  hooks.initCrashReport = hook("initCrashReport");
+  }
   StartPlayer();
   VDX::Main* main = FindMain();
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(main->application, nullptr);  // nothing before it starts
   Step();
   order.push_back(Recorder::events.empty() ? "?" : Recorder::events.front());
-  EXPECT_EQ(order, (std::vector<std::string>{"initSDK", "checkStartGame", "initResManager", "initCrashReport",
-                                             "1:require"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"native services", "hot update", "resource registry", "log capture",
+                                             "web requests", "1:require"}));
   EXPECT_NE(main->application, nullptr);
   EXPECT_EQ(main->widthInPixels, 720);
   EXPECT_EQ(main->heightInPixels, 1280);
@@ -125,15 +125,24 @@ function Application:lateUpdate(dt) end)");
 
 TEST_F(MainTest, SoftRestartFromUpdateIsSeenInTheSameFrame) {
   std::vector<std::string> cleared;
-  VDX::HostHooks::Get().clearLogActionList = [&] { cleared.push_back("clear@" + std::to_string(engine::Time::frameCount())); };
-  int resInits = 0, sdkInits = 0, hotChecks = 0, crashInits = 0;
-  VDX::HostHooks::Get().initResManager = [&, step = VDX::HostHooks::Get().initResManager] {
+  VDX::Subsystems& subsystems = VDX::Subsystems::Get();
+  using VDX::SubsystemSlot;
+  subsystems.At(SubsystemSlot::LogCapture).restartRequested = [&] {
+    cleared.push_back("clear@" + std::to_string(engine::Time::frameCount()));
+  };
+  int resInits = 0, resRebuilds = 0, sdkInits = 0, hotChecks = 0, crashInits = 0;
+  VDX::Subsystem& registry = subsystems.At(SubsystemSlot::ResourceRegistry);
+  registry.start = [&, step = registry.start] {
     ++resInits;
     step();
   };
-  VDX::HostHooks::Get().initSDK = [&] { ++sdkInits; };
-  VDX::HostHooks::Get().checkStartGame = [&] { ++hotChecks; };
-  VDX::HostHooks::Get().initCrashReport = [&] { ++crashInits; };
+  registry.restartRebuild = [&, step = registry.restartRebuild] {
+    ++resRebuilds;
+    step();
+  };
+  subsystems.At(SubsystemSlot::NativeServices).start = [&] { ++sdkInits; };
+  subsystems.At(SubsystemSlot::HotUpdate).start = [&] { ++hotChecks; };
+  subsystems.At(SubsystemSlot::LogCapture).start = [&] { ++crashInits; };
   StartPlayer();
   Step();  // frame 1
   size_t mark = Recorder::events.size();
@@ -151,7 +160,8 @@ TEST_F(MainTest, SoftRestartFromUpdateIsSeenInTheSameFrame) {
             "1:update,2:require,2:lateUpdate,"
             "2:update,2:lateUpdate");
   EXPECT_TRUE(LoggedContaining("RestartGame"));
-  EXPECT_EQ(resInits, 2);  // start-up and the rebuild
+  EXPECT_EQ(resInits, 1);  // start-up
+  EXPECT_EQ(resRebuilds, 1);  // and the rebuild
   // Native services, the hot-update check and log capture keep their state.
   EXPECT_EQ(sdkInits + hotChecks + crashInits, 3);
   EXPECT_TRUE(ScriptorManager::isRestarted);
@@ -173,7 +183,7 @@ TEST_F(MainTest, TwoRequestsGiveOneRestart) {
 
 TEST_F(MainTest, HardRestartRecreatesTheEntryComponent) {
   int sdkInits = 0;
-  VDX::HostHooks::Get().initSDK = [&] { ++sdkInits; };
+  VDX::Subsystems::Get().At(VDX::SubsystemSlot::NativeServices).start = [&] { ++sdkInits; };
   StartPlayer();
   Step();
   VDX::Main* oldMain = FindMain();

@@ -7,7 +7,7 @@
 #include "host/lua_tools.h"
 #include "host/scriptor_manager.h"
 #include "resources/res_manager.h"
-#include "host/startup_hooks.h"
+#include "host/subsystems.h"
 #include "host/support/host_fixture.h"
 
 namespace host_test {
@@ -22,6 +22,17 @@ class ScriptorManagerTest : public HostTest {
     WriteResource("Application.lua.txt", "Application = nil");
   }
   ScriptorManager& Manager() { return *ScriptorManager::Instance(); }
+  // The registry's release (still running the real one) and the web requests'
+  // stop record themselves in `order`.
+  static void RecordTearDown(std::vector<std::string>& order) {
+    VDX::Subsystems& subsystems = VDX::Subsystems::Get();
+    VDX::Subsystem& registry = subsystems.At(VDX::SubsystemSlot::ResourceRegistry);
+    registry.restartRelease = [&order, step = registry.restartRelease] {
+      order.push_back("registry");
+      step();
+    };
+    subsystems.At(VDX::SubsystemSlot::WebRequests).restartStopScriptWork = [&order] { order.push_back("http"); };
+  }
 };
 
 TEST_F(ScriptorManagerTest, DottedModuleNamesAreOneAssetName) {
@@ -114,11 +125,7 @@ TEST_F(ScriptorManagerTest, HousekeepingReleasesWhatLuaDropped) {
 
 TEST_F(ScriptorManagerTest, ReallyRestartGameTearsDownInOrder) {
   std::vector<std::string> order;
-  VDX::HostHooks::Get().clearResRegistry = [&, step = VDX::HostHooks::Get().clearResRegistry] {
-    order.push_back("registry");
-    step();
-  };
-  VDX::HostHooks::Get().stopHttpRequests = [&] { order.push_back("http"); };
+  RecordTearDown(order);
   WriteResource("mod.lua.txt", "return {}");
   StartPlayer();
   Step();
@@ -155,11 +162,7 @@ TEST_F(ScriptorManagerTest, ReallyRestartGameTearsDownInOrder) {
 
 TEST_F(ScriptorManagerTest, ReallyRestartGameWithoutEnvironmentStillReleases) {
   std::vector<std::string> order;
-  VDX::HostHooks::Get().clearResRegistry = [&, step = VDX::HostHooks::Get().clearResRegistry] {
-    order.push_back("registry");
-    step();
-  };
-  VDX::HostHooks::Get().stopHttpRequests = [&] { order.push_back("http"); };
+  RecordTearDown(order);
   WriteResource("mod.lua.txt", "return {}");
   StartPlayer();
   Step();

@@ -14,7 +14,7 @@
 #include "host/lua_bindings.h"
 #include "host/scriptor_manager.h"
 #include "host/sdk_messenger.h"
-#include "host/startup_hooks.h"
+#include "host/subsystems.h"
 #include "lua/lua.h"
 #include "resources/asset_datas.h"
 #include "resources/lua_bindings.h"
@@ -115,7 +115,7 @@ void HostTest::SetUp() {
   // The script manager hands its loader to scripts, as the player does.
   lua::State::AddOpener("resources", &VDX::RegisterResourcesLua);
   lua::State::AddOpener("test", &RegisterTestLua);
-  VDX::HostHooks::Get() = VDX::HostHooks{};
+  VDX::Subsystems::Get().Reset();
   VDX::ScriptorManager::willRestart = false;
   VDX::SDKMessenger::isInitSDKMessenger = false;
   Recorder::Reset();
