@@ -9,7 +9,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
-#include "lua/types.h"
+#include "lua/ref.h"
 
 namespace VDX {
 

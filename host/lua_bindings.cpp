@@ -30,11 +30,11 @@ const engine::Object* EngineObjectOf(const lua::Ref& value) {
   lua_State* L = value.state();
   if (!L || value.type() == LUA_TNIL) return nullptr;
   value.Push(L);
-  lua::detail::Box* box = lua::detail::ToBox(L, -1);
+  const engine::Object* object = kPresent;
+  if (lua::IsReleasedObject(L, -1)) object = nullptr;
+  else if (engine::Object* o = lua::EngineObjectAt(L, -1)) object = o;
   lua_pop(L, 1);
-  if (!box) return kPresent;
-  if (!box->Alive()) return nullptr;
-  return box->object ? box->object : kPresent;
+  return object;
 }
 }  // namespace
 

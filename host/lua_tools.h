@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/object.h"
-#include "lua/types.h"
+#include "lua/ref.h"
 
 namespace VDX {
 

@@ -1,81 +1,14 @@
-// Class tables, instance metatables, overload dispatch and the call trampoline.
+// Class tables, instance metatables and overload dispatch.
 #include "lua/class.h"
 
 #include <cstring>
 #include <new>
 
-#include "lua/core.h"
+#include "lua/box.h"
+#include "lua/global_path.h"
+#include "lua/state_core.h"
 
 namespace lua::detail {
-
-void CaptureException(lua_State* L, const std::exception& e) {
-  Core* core = CoreOf(L);
-  if (!core) return;
-  try {
-    core->errorMessage = e.what();
-    auto* arg = dynamic_cast<const ArgError*>(&e);
-    core->errorArg = arg ? arg->arg() : 0;
-  } catch (const std::bad_alloc&) {
-    core->errorMessage.clear();
-    core->errorArg = 0;
-  }
-}
-
-namespace {
-// "chunk:line: " of the nearest script frame: a bound call reached through a
-// metamethod or an overload dispatcher has C frames in between.
-void PushScriptWhere(lua_State* L) {
-  lua_Debug ar;
-  for (int level = 1; level <= 4 && lua_getstack(L, level, &ar); ++level) {
-    lua_getinfo(L, "Sl", &ar);
-    if (ar.currentline > 0) {
-      lua_pushfstring(L, "%s:%d: ", ar.short_src, ar.currentline);
-      return;
-    }
-  }
-  lua_pushliteral(L, "");
-}
-}  // namespace
-
-void PushCapturedException(lua_State* L) {
-  Core* core = CoreOf(L);
-  PushScriptWhere(L);
-  if (!core) {
-    lua_pushliteral(L, "host exception");
-    lua_concat(L, 2);
-    return;
-  }
-  int arg = core->errorArg;
-  if (arg > 0) {
-    // The bound name (upvalue 2: ":" method, "=" setter, else a plain function)
-    // names the call even when Lua cannot (property access, overload dispatch).
-    std::string fname = "?";
-    lua_Debug ar;
-    int top = lua_gettop(L);
-    if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "nf", &ar)) {
-      if (lua_getupvalue(L, -1, 2) && lua_type(L, -1) == LUA_TSTRING) fname = lua_tostring(L, -1);
-      else if (ar.name) fname = ar.name;
-    }
-    lua_settop(L, top);
-    char kind = fname.empty() ? 0 : fname[0];
-    if (kind == ':' || kind == '=') fname.erase(0, 1);
-    if (kind == '=') {
-      lua_pushfstring(L, "bad value for '%s' (", fname.c_str());
-    } else if (kind == ':' && arg == 1) {
-      lua_pushfstring(L, "calling '%s' on bad self (", fname.c_str());
-    } else {
-      lua_pushfstring(L, "bad argument #%d to '%s' (", kind == ':' ? arg - 1 : arg, fname.c_str());
-    }
-  }
-  lua_pushlstring(L, core->errorMessage.data(), core->errorMessage.size());
-  core->errorMessage.clear();
-  if (arg > 0) {
-    lua_pushliteral(L, ")");
-    lua_concat(L, 4);
-  } else {
-    lua_concat(L, 2);
-  }
-}
 
 char kIndexFallbackKey;
 char kNewIndexFallbackKey;
@@ -225,45 +158,6 @@ int ClassCall(lua_State* L) {
   return lua_gettop(L);
 }
 
-// Upvalue 1: the Core. Lua-owned objects are released by the next tick, not
-// inside the collector, so no host destructor runs in the middle of a script.
-int BoxGc(lua_State* L) {
-  Box* b = ToBox(L, 1);
-  if (!b) return 0;
-  auto* core = static_cast<Core*>(lua_touserdata(L, lua_upvalueindex(1)));
-  if (b->owner && core) {
-    try {
-      core->pendingRelease.push_back(std::move(b->owner));
-    } catch (const std::bad_alloc&) {
-    }
-  }
-  b->~Box();
-  return 0;
-}
-
-int BoxToString(lua_State* L) {
-  Box* b = ToBox(L, 1);
-  if (!b || !b->Alive()) {
-    lua_pushliteral(L, "null");
-    return 1;
-  }
-  lua_pushfstring(L, "%s: %p", b->type->name.c_str(), b->ptr);
-  return 1;
-}
-
-int BoxEq(lua_State* L) {
-  Box* a = ToBox(L, 1);
-  Box* b = ToBox(L, 2);
-  lua_pushboolean(L, a && b && a->ptr == b->ptr && a->type == b->type);
-  return 1;
-}
-
-int EnumNewIndex(lua_State* L) {
-  const char* key = lua_tostring(L, 2);
-  return luaL_error(L, "cannot set %s.%s: enums are read-only", lua_tostring(L, lua_upvalueindex(1)),
-                    key ? key : "?");
-}
-
 // t = {} whose metatable's __index is `base` (the base class's table), on top.
 void NewChainedTable(lua_State* L, int baseTableIdx) {
   lua_newtable(L);
@@ -281,33 +175,6 @@ int TakeRef(lua_State* L, int idx) {
 }
 
 }  // namespace
-
-void PushCallableGc(lua_State* L, void* key, lua_CFunction gc, bool deferred) {
-  lua_pushlightuserdata(L, key);
-  lua_rawget(L, LUA_REGISTRYINDEX);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    lua_createtable(L, 0, 1);
-    if (deferred) {
-      lua_pushlightuserdata(L, CoreOf(L));
-      lua_pushcclosure(L, gc, 1);
-    } else {
-      lua_pushcfunction(L, gc);
-    }
-    lua_setfield(L, -2, "__gc");
-    lua_pushlightuserdata(L, key);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-  }
-  lua_setmetatable(L, -2);
-}
-
-void DeferRelease(void* core, std::shared_ptr<void> value) noexcept {
-  try {
-    static_cast<Core*>(core)->pendingRelease.push_back(std::move(value));
-  } catch (const std::bad_alloc&) {
-  }
-}
 
 ClassBuilder::ClassBuilder(lua_State* L, std::string_view name, TypeInfo& info, const TypeInfo* parent)
     : L_(L), info_(info) {
@@ -368,12 +235,12 @@ ClassBuilder::ClassBuilder(lua_State* L, std::string_view name, TypeInfo& info, 
 
     // The class table: reuse a namespace table already at the path (a nested
     // type registered first), else create it.
-    PushPath(L, name);
+    lua::PushPath(L, name);
     if (!lua_istable(L, -1)) {
       lua_pop(L, 1);
       lua_newtable(L);
       lua_pushvalue(L, -1);
-      SetPath(L, name);
+      lua::SetPath(L, name);
     }
     int ct = lua_gettop(L);
 
@@ -527,26 +394,3 @@ void ClassBuilder::SetFallbacks(lua_CFunction index, lua_CFunction newIndex) {
 }
 
 }  // namespace lua::detail
-
-namespace lua {
-
-void Enum(lua_State* L, std::string_view name, std::initializer_list<std::pair<const char*, long long>> values) {
-  detail::TopGuard guard(L);
-  lua_newtable(L);  // the proxy scripts see
-  lua_createtable(L, 0, 3);
-  lua_createtable(L, 0, static_cast<int>(values.size()));
-  for (auto& [key, value] : values) {
-    lua_pushnumber(L, static_cast<lua_Number>(value));
-    lua_setfield(L, -2, key);
-  }
-  lua_setfield(L, -2, "__index");
-  lua_pushlstring(L, name.data(), name.size());
-  lua_pushcclosure(L, &detail::EnumNewIndex, 1);
-  lua_setfield(L, -2, "__newindex");
-  lua_pushboolean(L, 0);
-  lua_setfield(L, -2, "__metatable");
-  lua_setmetatable(L, -2);
-  detail::SetPath(L, name);
-}
-
-}  // namespace lua

@@ -1,4 +1,4 @@
-// Declarative registration of host classes and enums for scripts.
+// Declarative registration of host classes for scripts (enums: enum.h).
 //
 //   lua::Class<ResLoader>(L, "VDX.ResLoader")
 //       .Constructor<>()                                  // VDX.ResLoader() / .New()
@@ -10,7 +10,7 @@
 //       .StaticField("willRestart", &ScriptorManager::willRestart)
 //       .StaticProperty("Instance", &ScriptorManager::GetInstance);
 //   lua::Class<Derived, Base>(L, "VDX.Derived")            // Base registered before
-//   lua::Enum(L, "VDX.ResState", {{"Waiting", 0}, {"Loading", 1}, {"Ready", 2}});
+//   lua::Enum(L, "VDX.ResState", ...)                      // enums: see enum.h
 //
 // Instance members are reached with ':' (methods) and '.' (properties, fields);
 // static members, constructors, enums and nested types with '.'. A method may be
@@ -25,8 +25,9 @@
 #include <utility>
 #include <vector>
 
-#include "lua/call.h"
+#include "lua/function.h"
 #include "lua/stack.h"
+#include "lua/type_info.h"
 
 namespace lua {
 
@@ -270,9 +271,5 @@ class Class : private detail::ClassBuilder {
     return *this;
   }
 };
-
-// A read-only table of integers at a dotted path ("VDX.ResState"); writing to it
-// raises an error. Values are also reachable by name through pairs-free lookup.
-void Enum(lua_State* L, std::string_view name, std::initializer_list<std::pair<const char*, long long>> values);
 
 }  // namespace lua

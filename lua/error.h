@@ -3,6 +3,7 @@
 //             object, missing function); raised in Lua as a plain error message.
 //   LuaError  a Lua error that reached the host through a protected call; carries
 //             the Lua message and the traceback taken where the error was raised.
+//   ArgError  a script passed an argument of the wrong kind to a bound function.
 #pragma once
 #include <stdexcept>
 #include <string>
@@ -16,8 +17,7 @@ class Error : public std::runtime_error {
 
 class LuaError : public Error {
  public:
-  LuaError(std::string message, std::string traceback)
-      : Error(message), message_(std::move(message)), traceback_(std::move(traceback)) {}
+  LuaError(std::string message, std::string traceback);
   // The Lua error message (what() returns the same text).
   const std::string& message() const { return message_; }
   // "stack traceback:\n..." of the Lua stack at the point of the error; empty when
@@ -29,11 +29,10 @@ class LuaError : public Error {
   std::string traceback_;
 };
 
-// A script passed an argument of the wrong kind to a bound function. The
-// trampoline turns it into "bad argument #<n> to '<name>' (<what>)".
+// The trampoline turns it into "bad argument #<n> to '<name>' (<what>)".
 class ArgError : public Error {
  public:
-  ArgError(int arg, const std::string& what) : Error(what), arg_(arg) {}
+  ArgError(int arg, const std::string& what);
   int arg() const { return arg_; }
 
  private:

@@ -11,6 +11,8 @@
 //   std::function<R(A...)>, Function   script functions as callbacks (a host
 //                                      std::function pushed to Lua is a function)
 //   Table, Ref                         any table / any value held by the host
+// The std::function conversions and the calls through handles need the call
+// machinery and are defined in function.h (which includes this file).
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -25,15 +27,20 @@
 #include <unordered_map>
 #include <vector>
 
-#include "lua/types.h"
+#include "lua/box.h"
+#include "lua/protected_call.h"
+#include "lua/ref.h"
 
 namespace lua {
 
 template <class T, class Enable = void>
 struct Stack;
 
+// Raises "bad argument #idx ... (<expected> expected, got <type>)" through the
+// trampoline; for hand-written bindings that check their arguments themselves.
+[[noreturn]] void ThrowTypeError(lua_State* L, int idx, const char* expected);
+
 namespace detail {
-[[noreturn]] void ThrowType(lua_State* L, int idx, const char* expected);
 template <class T> inline constexpr bool kAlwaysFalse = false;
 
 template <class T> struct IsSharedPtr : std::false_type {};
@@ -72,7 +79,7 @@ struct Stack<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
   static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
   static T Get(lua_State* L, int i) {
     lua_Number n = lua_tonumber(L, i);
-    if (n == 0 && !lua_isnumber(L, i)) detail::ThrowType(L, i, "number");
+    if (n == 0 && !lua_isnumber(L, i)) ThrowTypeError(L, i, "number");
     if (!detail::FitsInteger<T>(n)) detail::ThrowRange(L, i);
     return static_cast<T>(n);
   }
@@ -88,7 +95,7 @@ struct Stack<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
   static T Get(lua_State* L, int i) {
     lua_Number n = lua_tonumber(L, i);
-    if (n == 0 && !lua_isnumber(L, i)) detail::ThrowType(L, i, "number");
+    if (n == 0 && !lua_isnumber(L, i)) ThrowTypeError(L, i, "number");
     return static_cast<T>(n);
   }
   static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; }
@@ -98,7 +105,7 @@ template <class T>
 struct Stack<T, std::enable_if_t<std::is_enum_v<T>>> {
   static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(static_cast<long long>(v))); }
   static T Get(lua_State* L, int i) {
-    if (!lua_isnumber(L, i)) detail::ThrowType(L, i, "number");
+    if (!lua_isnumber(L, i)) ThrowTypeError(L, i, "number");
     lua_Number n = lua_tonumber(L, i);
     if (!detail::FitsInteger<long long>(n)) detail::ThrowRange(L, i);
     return static_cast<T>(static_cast<long long>(n));
@@ -119,7 +126,7 @@ struct Stack<std::string> {
   static void Push(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); }
   static std::string Get(lua_State* L, int i) {
     size_t n = 0;
-    if (!lua_isstring(L, i)) detail::ThrowType(L, i, "string");
+    if (!lua_isstring(L, i)) ThrowTypeError(L, i, "string");
     const char* s = lua_tolstring(L, i, &n);
     return std::string(s, n);
   }
@@ -132,7 +139,7 @@ struct Stack<std::string_view> {
   static void Push(lua_State* L, std::string_view v) { lua_pushlstring(L, v.data(), v.size()); }
   static std::string_view Get(lua_State* L, int i) {
     size_t n = 0;
-    if (!lua_isstring(L, i)) detail::ThrowType(L, i, "string");
+    if (!lua_isstring(L, i)) ThrowTypeError(L, i, "string");
     const char* s = lua_tolstring(L, i, &n);
     return std::string_view(s, n);
   }
@@ -146,7 +153,7 @@ struct Stack<const char*> {
   }
   static const char* Get(lua_State* L, int i) {
     if (lua_isnil(L, i)) return nullptr;
-    if (!lua_isstring(L, i)) detail::ThrowType(L, i, "string");
+    if (!lua_isstring(L, i)) ThrowTypeError(L, i, "string");
     return lua_tostring(L, i);
   }
   static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TSTRING || lua_isnil(L, i); }
@@ -174,7 +181,7 @@ template <>
 struct Stack<Function> {
   static void Push(lua_State* L, const Function& v) { v.Push(L); }
   static Function Get(lua_State* L, int i) {
-    if (!lua_isnoneornil(L, i) && !lua_isfunction(L, i)) detail::ThrowType(L, i, "function");
+    if (!lua_isnoneornil(L, i) && !lua_isfunction(L, i)) ThrowTypeError(L, i, "function");
     return Function(L, i);
   }
   static bool Is(lua_State* L, int i) { return lua_isfunction(L, i) || lua_isnoneornil(L, i); }
@@ -183,14 +190,14 @@ template <>
 struct Stack<Table> {
   static void Push(lua_State* L, const Table& v) { v.Push(L); }
   static Table Get(lua_State* L, int i) {
-    if (!lua_isnoneornil(L, i) && !lua_istable(L, i)) detail::ThrowType(L, i, "table");
+    if (!lua_isnoneornil(L, i) && !lua_istable(L, i)) ThrowTypeError(L, i, "table");
     return Table(L, i);
   }
   static bool Is(lua_State* L, int i) { return lua_istable(L, i) || lua_isnoneornil(L, i); }
 };
 
 // A script function as a host callback; nil gives an empty std::function.
-// Both directions are defined in call.h.
+// Both directions are defined in function.h.
 template <class R, class... A>
 struct Stack<std::function<R(A...)>> {
   static void Push(lua_State* L, const std::function<R(A...)>& f);
@@ -223,7 +230,7 @@ struct Stack<std::vector<T>> {
     }
   }
   static std::vector<T> Get(lua_State* L, int i) {
-    if (!lua_istable(L, i)) detail::ThrowType(L, i, "table");
+    if (!lua_istable(L, i)) ThrowTypeError(L, i, "table");
     int n = static_cast<int>(lua_objlen(L, i));
     std::vector<T> out;
     out.reserve(n);
@@ -251,7 +258,7 @@ struct Stack<std::vector<std::uint8_t>> {
       const char* s = lua_tolstring(L, i, &n);
       return std::vector<std::uint8_t>(s, s + n);
     }
-    if (!lua_istable(L, i)) detail::ThrowType(L, i, "string");
+    if (!lua_istable(L, i)) ThrowTypeError(L, i, "string");
     int n = static_cast<int>(lua_objlen(L, i));
     std::vector<std::uint8_t> out(n);
     for (int k = 1; k <= n; ++k) {
@@ -328,7 +335,7 @@ struct Stack<std::shared_ptr<T>> {
     if (lua_isnoneornil(L, i)) return nullptr;
     if (lua_istable(L, i)) {
       auto& f = detail::InterfaceFactory<std::remove_cv_t<T>>();
-      if (!f) detail::ThrowType(L, i, detail::TypeOf<T>().name.c_str());
+      if (!f) ThrowTypeError(L, i, detail::TypeOf<T>().name.c_str());
       return f(Table(L, i));
     }
     T* p = static_cast<T*>(detail::ToObject(L, i, detail::TypeOf<T>(), true, true));
@@ -449,47 +456,9 @@ int PushResult(lua_State* L, V&& v) {
   }
 }
 
-// Restores the stack top when a host->Lua call finishes or throws.
-struct TopGuard {
-  lua_State* L;
-  int top;
-  explicit TopGuard(lua_State* l) : L(l), top(lua_gettop(l)) {}
-  ~TopGuard() { lua_settop(L, top); }
-};
-
-template <class R>
-R DefaultResult() {
-  if constexpr (std::is_void_v<R>) return;
-  else if constexpr (std::is_reference_v<R>) static_assert(kAlwaysFalse<R>, "return a value or pointer");
-  else return R{};
-}
-
-// Calls the function on top of the stack with args, the message handler being
-// at `handler`. The caller's TopGuard restores the stack.
-template <class R, class... A>
-R CallTop(lua_State* L, int handler, A&&... args) {
-  (PushResult<A>(L, std::forward<A>(args)), ...);
-  if constexpr (std::is_void_v<R>) {
-    PCallAt(L, sizeof...(A), 0, handler);
-  } else {
-    PCallAt(L, sizeof...(A), 1, handler);
-    return Stack<std::remove_cvref_t<R>>::Get(L, -1);
-  }
-}
 }  // namespace detail
 
-// ---- handle templates ----------------------------------------------------------
-template <class R, class... A>
-R Function::Call(A&&... args) const {
-  if (!valid()) return detail::DefaultResult<R>();
-  lua_State* L = state();
-  detail::TopGuard guard(L);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->handlerRef);
-  int handler = guard.top + 1;
-  lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->ref);
-  return detail::CallTop<R>(L, handler, std::forward<A>(args)...);
-}
-
+// ---- table entries ------------------------------------------------------------
 template <class T>
 T Table::Get(std::string_view key) const {
   if (!valid()) return T{};
@@ -529,47 +498,6 @@ void Table::Set(int index, T&& value) const {
   lua_rawseti(L, -2, index);
 }
 
-namespace detail {
-[[noreturn]] void ThrowNoSuchFunction(std::string_view name);
-// Pushes the table (it lands at index `table`) and t[name] above it (a
-// function, or throws "no such function <name>"); returns `table`.
-inline int PushTableFunction(lua_State* L, int ref, std::string_view name, int table) {
-  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-  lua_pushlstring(L, name.data(), name.size());
-  lua_gettable(L, table);
-  if (lua_type(L, -1) != LUA_TFUNCTION) ThrowNoSuchFunction(name);
-  return table;
-}
-}
-
-template <class R, class... A>
-R Table::Call(std::string_view name, A&&... args) const {
-  if (!valid()) return detail::DefaultResult<R>();
-  lua_State* L = state();
-  detail::TopGuard guard(L);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->handlerRef);
-  int handler = guard.top + 1;
-  detail::PushTableFunction(L, slot_->ref, name, handler + 1);
-  return detail::CallTop<R>(L, handler, std::forward<A>(args)...);
-}
-template <class R, class... A>
-R Table::CallMethod(std::string_view name, A&&... args) const {
-  if (!valid()) return detail::DefaultResult<R>();
-  lua_State* L = state();
-  detail::TopGuard guard(L);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->handlerRef);
-  int handler = guard.top + 1;
-  int table = detail::PushTableFunction(L, slot_->ref, name, handler + 1);
-  lua_pushvalue(L, table);  // self
-  (detail::PushResult<A>(L, std::forward<A>(args)), ...);
-  if constexpr (std::is_void_v<R>) {
-    detail::PCallAt(L, sizeof...(A) + 1, 0, handler);
-  } else {
-    detail::PCallAt(L, sizeof...(A) + 1, 1, handler);
-    return Stack<std::remove_cvref_t<R>>::Get(L, -1);
-  }
-}
-
 // Binds script tables to host interface I: factory builds the proxy (a class
 // implementing I by calling the table, usually through Table::CallMethod). Once
 // registered, a table passed where std::shared_ptr<I> is expected converts.
@@ -579,5 +507,3 @@ void BindInterface(std::function<std::shared_ptr<I>(const Table&)> factory) {
 }
 
 }  // namespace lua
-
-#include "lua/call.h"  // NOLINT: the definitions that need the call machinery

@@ -15,16 +15,15 @@
 #include <string>
 #include <string_view>
 
+#include "lua/function.h"
+#include "lua/global_path.h"
+#include "lua/protected_call.h"
 #include "lua/stack.h"
 
 namespace lua {
 
 namespace detail {
-// Pushes the value at a dotted path of globals ("VDX.App.Restart"), nil if absent.
-void PushPath(lua_State* L, std::string_view path);
-// Creates (or reuses) the tables along a dotted path and sets the last key to the
-// value on top of the stack (popped).
-void SetPath(lua_State* L, std::string_view path);
+struct Core;
 }  // namespace detail
 
 class State {
@@ -60,14 +59,14 @@ class State {
   template <class T>
   T GetGlobal(std::string_view dottedName) const {
     detail::TopGuard guard(L_);
-    detail::PushPath(L_, dottedName);
+    PushPath(L_, dottedName);
     return Stack<std::remove_cvref_t<T>>::Get(L_, -1);
   }
   template <class T>
   void SetGlobal(std::string_view dottedName, T&& value) {
     detail::TopGuard guard(L_);
     lua::Push(L_, std::forward<T>(value));
-    detail::SetPath(L_, dottedName);
+    SetPath(L_, dottedName);
   }
 
   // Periodic housekeeping: releases registry references of host handles that

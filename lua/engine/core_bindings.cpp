@@ -31,8 +31,7 @@ int IsNullImpl(lua_State* L) {
     lua_pushboolean(L, 1);
     return 1;
   }
-  detail::Box* box = detail::ToBox(L, 1);
-  lua_pushboolean(L, box && !box->Alive());
+  lua_pushboolean(L, IsReleasedObject(L, 1));
   return 1;
 }
 
@@ -90,8 +89,8 @@ int SetFieldImpl(lua_State* L) {
 }  // namespace
 
 void RegisterEngineCore(State& s) {
-  lua_pushcfunction(s, &detail::Guard<&IsNullImpl>);
-  detail::SetPath(s, "Engine.IsNull");
+  lua_pushcfunction(s, Guarded<&IsNullImpl>);
+  SetPath(s, "Engine.IsNull");
 
   Class<Object>(s, "Engine.Object")
       .Property("name", [](const Object& o) { return o.name(); }, [](Object& o, const std::string& n) { o.set_name(n); })

@@ -82,7 +82,7 @@ engine::Task RunScript(Ref thread) {
 
 int StartCoroutineImpl(lua_State* L) {
   engine::Component& c = Stack<engine::Component>::Get(L, 1);
-  if (!lua_isfunction(L, 2)) detail::ThrowType(L, 2, "function");
+  if (!lua_isfunction(L, 2)) ThrowTypeError(L, 2, "function");
   lua_State* co = lua_newthread(L);
   Ref thread(L, -1);
   lua_pushvalue(L, 2);
@@ -112,8 +112,8 @@ void RegisterEngineCoroutines(State& s) {
   auto fn = [&s](const char* name, auto f) {
     Class<YieldInstruction>(s, "Engine.YieldInstruction").StaticFunction(name, f);
     lua_State* L = s;
-    detail::PushPath(L, std::string("Engine.YieldInstruction.") + name);
-    detail::SetPath(L, std::string("Engine.") + name);
+    PushPath(L, std::string("Engine.YieldInstruction.") + name);
+    SetPath(L, std::string("Engine.") + name);
   };
   fn("WaitForSeconds", [](float sec) { return Wait(WaitCondition::kScaledSeconds, sec); });
   fn("WaitForSecondsRealtime", [](float sec) { return Wait(WaitCondition::kRealtimeSeconds, sec); });

@@ -295,12 +295,4 @@ void RegisterEngineServices(State& s) {
   RegisterTweens(s);
 }
 
-void RegisterEngineLua(State& s) {
-  RegisterEngineMath(s);
-  RegisterEngineCore(s);
-  RegisterEngineRuntime(s);
-  RegisterEngineServices(s);
-  RegisterEngineCoroutines(s);
-}
-
 }  // namespace lua

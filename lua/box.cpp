@@ -1,21 +1,33 @@
 // Host objects in Lua: boxes, the one-identity table, type checks and casts.
-#include <cstring>
-#include <mutex>
-#include <typeindex>
-#include <unordered_map>
+#include "lua/box.h"
 
-#include "lua/core.h"
+#include <new>
+#include <vector>
+
+#include "lua/error.h"
 #include "lua/stack.h"
+#include "lua/state_core.h"
+
+namespace lua {
+
+bool IsReleasedObject(lua_State* L, int idx) {
+  detail::Box* box = detail::ToBox(L, idx);
+  return box && !box->Alive();
+}
+
+bool IsHostObject(lua_State* L, int idx) { return detail::ToBox(L, idx) != nullptr; }
+
+engine::Object* EngineObjectAt(lua_State* L, int idx) {
+  detail::Box* box = detail::ToBox(L, idx);
+  return box && box->Alive() ? box->object : nullptr;
+}
+
+}  // namespace lua
 
 namespace lua::detail {
 
 namespace {
 char kIdentityKey;
-
-std::unordered_map<std::type_index, TypeInfo*>& DynamicTypes() {
-  static std::unordered_map<std::type_index, TypeInfo*> map;
-  return map;
-}
 
 bool PushMetatable(lua_State* L, const TypeInfo* type) {
   lua_pushlightuserdata(L, const_cast<TypeInfo*>(type));
@@ -73,14 +85,6 @@ const TypeInfo* Specialise(lua_State* L, const TypeInfo* type, const std::type_i
 }
 }  // namespace
 
-void RegisterDynamicType(const std::type_info& t, TypeInfo* info) { DynamicTypes()[std::type_index(t)] = info; }
-
-TypeInfo* FindDynamicType(const std::type_info& t) {
-  auto& map = DynamicTypes();
-  auto it = map.find(std::type_index(t));
-  return it == map.end() ? nullptr : it->second;
-}
-
 Box* ToBox(lua_State* L, int idx) {
   if (lua_type(L, idx) != LUA_TUSERDATA) return nullptr;
   if (lua_objlen(L, idx) != sizeof(Box)) return nullptr;
@@ -93,12 +97,6 @@ std::string TypeNameAt(lua_State* L, int idx) {
   if (lua_type(L, idx) == LUA_TNONE) return "no value";
   return luaL_typename(L, idx);
 }
-
-void ThrowType(lua_State* L, int idx, const char* expected) {
-  throw ArgError(idx, std::string(expected) + " expected, got " + TypeNameAt(L, idx));
-}
-
-void ThrowRange(lua_State*, int idx) { throw ArgError(idx, "number has no integer representation"); }
 
 void PushObject(lua_State* L, void* ptr, const TypeInfo& staticType, const std::type_info* dynamicType,
                 const void* identity, std::shared_ptr<void> owner, engine::Object* object) {
@@ -151,10 +149,10 @@ void PushObject(lua_State* L, void* ptr, const TypeInfo& staticType, const std::
 void* ToObject(lua_State* L, int idx, const TypeInfo& want, bool allowNil, bool nullIfDestroyed) {
   if (lua_isnoneornil(L, idx)) {
     if (allowNil) return nullptr;
-    ThrowType(L, idx, want.name.c_str());
+    ThrowTypeError(L, idx, want.name.c_str());
   }
   Box* box = ToBox(L, idx);
-  if (!box) ThrowType(L, idx, want.name.c_str());
+  if (!box) ThrowTypeError(L, idx, want.name.c_str());
   if (!box->Alive()) {
     if (nullIfDestroyed) return nullptr;
     throw Error("attempt to use a destroyed " + box->type->name);
@@ -165,7 +163,7 @@ void* ToObject(lua_State* L, int idx, const TypeInfo& want, bool allowNil, bool 
     p = t->toParent ? t->toParent(p) : nullptr;
     t = t->parent;
   }
-  if (!t || !p) ThrowType(L, idx, want.name.c_str());
+  if (!t || !p) ThrowTypeError(L, idx, want.name.c_str());
   return p;
 }
 
@@ -175,6 +173,39 @@ bool IsObject(lua_State* L, int idx, const TypeInfo& want) {
   for (const TypeInfo* t = box->type; t; t = t->parent)
     if (t == &want) return true;
   return false;
+}
+
+// Upvalue 1: the Core. Lua-owned objects are released by the next tick, not
+// inside the collector, so no host destructor runs in the middle of a script.
+int BoxGc(lua_State* L) {
+  Box* b = ToBox(L, 1);
+  if (!b) return 0;
+  auto* core = static_cast<Core*>(lua_touserdata(L, lua_upvalueindex(1)));
+  if (b->owner && core) {
+    try {
+      core->pendingRelease.push_back(std::move(b->owner));
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  b->~Box();
+  return 0;
+}
+
+int BoxToString(lua_State* L) {
+  Box* b = ToBox(L, 1);
+  if (!b || !b->Alive()) {
+    lua_pushliteral(L, "null");
+    return 1;
+  }
+  lua_pushfstring(L, "%s: %p", b->type->name.c_str(), b->ptr);
+  return 1;
+}
+
+int BoxEq(lua_State* L) {
+  Box* a = ToBox(L, 1);
+  Box* b = ToBox(L, 2);
+  lua_pushboolean(L, a && b && a->ptr == b->ptr && a->type == b->type);
+  return 1;
 }
 
 }  // namespace lua::detail

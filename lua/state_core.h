@@ -1,4 +1,6 @@
-// Per-state bookkeeping behind State (internal to the runtime).
+// Per-state bookkeeping behind State (internal to the runtime): the handles the
+// host holds, what waits for the next tick, the module loaders and the scratch
+// slot of the error guard.
 #pragma once
 #include <memory>
 #include <string>
@@ -7,6 +9,8 @@
 #include "lua/state.h"
 
 namespace lua::detail {
+
+struct RefSlot;
 
 struct Core {
   lua_State* L = nullptr;
@@ -20,6 +24,12 @@ struct Core {
   int handlerRef = LUA_NOREF;  // the message handler of protected calls
 };
 
+// The bookkeeping of the state L belongs to; null for a foreign state.
 Core* CoreOf(lua_State* L);
+// Links a new state to its bookkeeping (CoreOf finds it afterwards).
+void AttachCore(lua_State* L, Core* core);
+
+// Drops the expired entries of the handle list.
+void PruneSlots(Core* core);
 
 }  // namespace lua::detail

@@ -1,6 +1,10 @@
-// The call machinery of bound functions: signatures, the trampoline that turns
-// C++ exceptions into Lua errors, argument reading and overload matching.
-// Included by stack.h (host callbacks pushed to Lua use it) and class.h.
+// Functions across the boundary, both ways:
+//   host -> script  bound callables: signatures, argument reading, overload
+//                   matching, the closures behind the error guard, host
+//                   callbacks handed to scripts as Lua functions;
+//   script -> host  script functions and table functions called through the
+//                   handles (Function::Call, Table::Call), and script functions
+//                   taken as std::function callbacks.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +14,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "lua/guard.h"
+#include "lua/protected_call.h"
 #include "lua/stack.h"
 
 namespace lua {
@@ -48,32 +54,7 @@ struct Callable<F, std::void_t<decltype(&F::operator())>> {
   static constexpr bool kMember = false;
 };
 
-// ---- the trampoline ------------------------------------------------------------
-using Impl = int (*)(lua_State*);
-// Keeps the message of a caught exception in the state's scratch slot, so that
-// nothing with a destructor is alive when the Lua error is raised.
-void CaptureException(lua_State* L, const std::exception& e);
-// Pushes the captured message, formatted the way Lua's own library does.
-void PushCapturedException(lua_State* L);
-// The lua_CFunction of every bound call: exceptions are caught here, the catch
-// block is left, and only then is the Lua error raised. Lua errors raised inside
-// pass through untouched.
-template <Impl F>
-int Guard(lua_State* L) {
-  int n;
-  try {
-    n = F(L);
-  } catch (const std::exception& e) {
-    CaptureException(L, e);
-    n = -1;
-  }
-  if (n < 0) {
-    PushCapturedException(L);
-    return lua_error(L);
-  }
-  return n;
-}
-
+// ---- bound callables --------------------------------------------------------------
 template <class... A>
 constexpr int RequiredCount() {
   int n = 0, k = 0;
@@ -110,10 +91,9 @@ struct Invoker<R, std::tuple<A...>> {
   static constexpr int kMin = RequiredCount<A...>();
 };
 
-// LuaJIT aligns userdata memory to 8 bytes only. What needs no more is placed
-// at the start; a more strictly aligned callable goes at the first suitable
-// address of a block padded for it.
-inline constexpr size_t kUserdataAlign = 8;
+// What needs no more than the userdata alignment is placed at the start; a more
+// strictly aligned callable goes at the first suitable address of a block padded
+// for it.
 template <class F>
 constexpr size_t CallableBytes() {
   return alignof(F) <= kUserdataAlign ? sizeof(F) : sizeof(F) + alignof(F) - 1;
@@ -204,7 +184,80 @@ struct DeferredCallableGc {
 };
 template <class F> char DeferredCallableGc<F>::key;
 
+// ---- calls into scripts through handles ---------------------------------------------
+template <class R>
+R DefaultResult() {
+  if constexpr (std::is_void_v<R>) return;
+  else if constexpr (std::is_reference_v<R>) static_assert(kAlwaysFalse<R>, "return a value or pointer");
+  else return R{};
+}
+
+// Calls the function on top of the stack with args, the message handler being
+// at `handler`. The caller's TopGuard restores the stack.
+template <class R, class... A>
+R CallTop(lua_State* L, int handler, A&&... args) {
+  (PushResult<A>(L, std::forward<A>(args)), ...);
+  if constexpr (std::is_void_v<R>) {
+    PCallAt(L, sizeof...(A), 0, handler);
+  } else {
+    PCallAt(L, sizeof...(A), 1, handler);
+    return Stack<std::remove_cvref_t<R>>::Get(L, -1);
+  }
+}
 }  // namespace detail
+
+template <class R, class... A>
+R Function::Call(A&&... args) const {
+  if (!valid()) return detail::DefaultResult<R>();
+  lua_State* L = state();
+  detail::TopGuard guard(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->handlerRef);
+  int handler = guard.top + 1;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->ref);
+  return detail::CallTop<R>(L, handler, std::forward<A>(args)...);
+}
+
+namespace detail {
+// Throws LuaError "no such function <name>".
+[[noreturn]] void ThrowNoSuchFunction(std::string_view name);
+// Pushes the table (it lands at index `table`) and t[name] above it (a
+// function, or throws "no such function <name>"); returns `table`.
+inline int PushTableFunction(lua_State* L, int ref, std::string_view name, int table) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  lua_pushlstring(L, name.data(), name.size());
+  lua_gettable(L, table);
+  if (lua_type(L, -1) != LUA_TFUNCTION) ThrowNoSuchFunction(name);
+  return table;
+}
+}  // namespace detail
+
+template <class R, class... A>
+R Table::Call(std::string_view name, A&&... args) const {
+  if (!valid()) return detail::DefaultResult<R>();
+  lua_State* L = state();
+  detail::TopGuard guard(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->handlerRef);
+  int handler = guard.top + 1;
+  detail::PushTableFunction(L, slot_->ref, name, handler + 1);
+  return detail::CallTop<R>(L, handler, std::forward<A>(args)...);
+}
+template <class R, class... A>
+R Table::CallMethod(std::string_view name, A&&... args) const {
+  if (!valid()) return detail::DefaultResult<R>();
+  lua_State* L = state();
+  detail::TopGuard guard(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->handlerRef);
+  int handler = guard.top + 1;
+  int table = detail::PushTableFunction(L, slot_->ref, name, handler + 1);
+  lua_pushvalue(L, table);  // self
+  (detail::PushResult<A>(L, std::forward<A>(args)), ...);
+  if constexpr (std::is_void_v<R>) {
+    detail::PCallAt(L, sizeof...(A) + 1, 0, handler);
+  } else {
+    detail::PCallAt(L, sizeof...(A) + 1, 1, handler);
+    return Stack<std::remove_cvref_t<R>>::Get(L, -1);
+  }
+}
 
 // A host callback handed to a script is a Lua function calling it.
 template <class R, class... A>
@@ -226,7 +279,7 @@ template <class R, class... A>
 std::function<R(A...)> Stack<std::function<R(A...)>>::Get(lua_State* L, int i) {
   using F = std::function<R(A...)>;
   if (lua_isnoneornil(L, i)) return {};
-  if (!lua_isfunction(L, i)) detail::ThrowType(L, i, "function");
+  if (!lua_isfunction(L, i)) ThrowTypeError(L, i, "function");
   if (lua_tocfunction(L, i) == &detail::Guard<&detail::CallFree<F>> && lua_getupvalue(L, i, 1)) {
     void* mem = lua_touserdata(L, -1);
     lua_pop(L, 1);

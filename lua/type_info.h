@@ -1,0 +1,50 @@
+// The record of a bound C++ type: its script name, its declared base and the
+// casts between them. One record per type, process-wide; a state keeps the
+// type's metatable in its registry under the record's address.
+#pragma once
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+
+#include "engine/core/object.h"
+
+namespace lua::detail {
+
+struct TypeInfo {
+  std::string name;                   // script name, "VDX.ResLoader"; C++ name until bound
+  const TypeInfo* parent = nullptr;   // declared base, if any
+  void* (*toParent)(void*) = nullptr;    // Derived* -> Base*
+  void* (*fromParent)(void*) = nullptr;  // Base* -> Derived* (dynamic_cast), polymorphic only
+  bool engineObject = false;          // derives from engine::Object
+  engine::Object* (*asObject)(void*) = nullptr;
+};
+
+template <class T>
+TypeInfo MakeTypeInfo() {
+  TypeInfo info;
+  info.name = typeid(T).name();
+  if constexpr (std::is_base_of_v<engine::Object, T>) {
+    info.engineObject = true;
+    info.asObject = [](void* p) -> engine::Object* { return static_cast<T*>(p); };
+  }
+  return info;
+}
+
+// One record per type whatever its cv-qualification: a `const X*` parameter must
+// accept the X objects the host pushed.
+template <class T>
+TypeInfo& TypeOf() {
+  if constexpr (!std::is_same_v<T, std::remove_cv_t<T>>) {
+    return TypeOf<std::remove_cv_t<T>>();
+  } else {
+    static TypeInfo info = MakeTypeInfo<T>();
+    return info;
+  }
+}
+
+// Dynamic-type lookup for polymorphic pushes (a Component* that is a LuaBehaviour
+// is pushed as the most derived bound type).
+void RegisterDynamicType(const std::type_info& t, TypeInfo* info);
+TypeInfo* FindDynamicType(const std::type_info& t);
+
+}  // namespace lua::detail
