@@ -183,6 +183,8 @@ std::string XXTEA::VDXResEncrypt(std::string_view data) {
 std::string XXTEA::VDXResDecrypt(std::string_view data) {
   if (!IsVDXResEncrypt(data)) return std::string(data);
   Bytes cipher = Base64::Decode(data.substr(RES_PRE.size()));
+  // Even the empty text seals to a gzip stream: no cipher bytes means a damaged envelope.
+  if (cipher.empty()) throw FormatException("JIAMI envelope: the payload is empty");
   std::optional<Bytes> packed =
       DecryptRaw(cipher.data(), cipher.size(), FixKey(std::string_view(build_settings::kResKey)));
   if (!packed) throw FormatException("JIAMI envelope: the data does not decrypt with the resource key");

@@ -87,6 +87,8 @@ bool XXTEA::IsVDXResEncrypt(std::string_view text) { return text.starts_with(RES
 std::string XXTEA::VDXResDecrypt(std::string_view text) {
   if (!IsVDXResEncrypt(text)) return std::string(text);
   Bytes cipher = Base64Decode(text.substr(RES_PRE.size()));
+  // Even the empty text seals to a gzip stream: no cipher bytes means a damaged envelope.
+  if (cipher.empty()) throw ArgumentError("Encrypted text has an empty payload.");
   std::optional<Bytes> plain = Decrypt(cipher, std::string_view(build_settings::kResKey));
   if (!plain) throw ArgumentError("Encrypted text does not decrypt with the resource key.");
   return ToText(GZip::Decompress(*plain));

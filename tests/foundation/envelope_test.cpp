@@ -50,8 +50,19 @@ TEST(Envelope, DamagedEnvelopesThrow) {
       "JIAMI" + VDX::Base64::Encode(XXTEA::Encrypt(std::string_view("no gzip here"),
                                                    std::string_view(build_settings::kResKey))),
       sealed.substr(0, sealed.size() - 8),                                  // truncated
+      "JIAMI",                                                              // nothing after the header
+      "JIAMI====",                                                          // padding only
+      "JIAMI" + VDX::Base64::Encode(XXTEA::Encrypt(std::string_view(""),
+                                                   std::string_view(build_settings::kResKey))),
+      "JIAMI" + VDX::Base64::Encode(XXTEA::Encrypt([] {
+        auto zipped = VDX::GZip::Compress("a text long enough to be cut");
+        zipped.resize(12);
+        return zipped;
+      }(), std::string_view(build_settings::kResKey))),  // cut gzip
   };
   for (const auto& text : bad) EXPECT_THROW(XXTEA::VDXResDecrypt(text), VDX::FormatException) << text;
+  // The envelope of the empty text still opens to the empty text.
+  EXPECT_EQ(XXTEA::VDXResDecrypt(XXTEA::VDXResEncrypt("")), "");
 }
 
 TEST(Envelope, ResourceKeyIsTheBuildSetting) {

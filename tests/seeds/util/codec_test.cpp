@@ -43,8 +43,10 @@ TEST(SeedEnvelopeTest, DamagedEnvelopesThrow) {
   std::string sealed = XXTEA::VDXResEncrypt("some seed table text");
   std::string flipped = sealed;
   flipped[10] = flipped[10] == 'A' ? 'B' : 'A';
-  const std::string bad[] = {"JIAMI!!!!", "JIAMIabc", flipped, "JIAMI" + Base64Encode(ToBytes("twelve bytes"))};
+  const std::string bad[] = {"JIAMI!!!!", "JIAMIabc", flipped, "JIAMI" + Base64Encode(ToBytes("twelve bytes")),
+                             "JIAMI", "JIAMI===="};
   for (const std::string& b : bad) EXPECT_THROW(XXTEA::VDXResDecrypt(b), SeedError) << b;
+  EXPECT_EQ(XXTEA::VDXResDecrypt(XXTEA::VDXResEncrypt("")), "");
 }
 
 TEST(SeedCipherTest, LengthsKeysAndWrongKeys) {
