@@ -3,6 +3,7 @@
 // puts single files into or out of the encrypted text envelope.
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 
 #include <CLI/CLI.hpp>
 
@@ -14,6 +15,7 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
     CLI::App app{"vdx-pack: build, verify and encrypt resource packages"};
+    app.footer("Exit status: 0 done, 1 verify found bad files, 2 an error (bad usage, config, input or a failed write).");
     app.require_subcommand(1);
 
     std::string config, source, out, layout = "candy";
@@ -26,10 +28,12 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"candy", "builtin"}));
     build->add_flag("-q,--quiet", quiet, "No progress output");
 
-    std::string dir, manifest;
+    std::string dir, manifest, verifyLayout = "candy";
     auto* verify = app.add_subcommand("verify", "Check every file of a package directory against its project.manifest");
-    verify->add_option("dir", dir, "Package directory")->required()->check(CLI::ExistingDirectory);
-    verify->add_option("-m,--manifest", manifest, "Manifest file (default: <dir>/project.manifest)");
+    verify->add_option("dir", dir, "Package directory (the game directory for --layout builtin)")->required()->check(CLI::ExistingDirectory);
+    verify->add_option("-m,--manifest", manifest, "Manifest file (default: <dir>/project.manifest, or <dir>/Resources/project.manifest)");
+    verify->add_option("--layout", verifyLayout, "candy: one package directory; builtin: StreamingAssets/ and Resources/ of a game directory")
+        ->check(CLI::IsMember({"candy", "builtin"}));
     verify->add_flag("-q,--quiet", quiet, "No progress output");
 
     std::string in, outFile;
@@ -40,7 +44,16 @@ int main(int argc, char** argv) {
     dec->add_option("input", in, "Envelope file")->required()->check(CLI::ExistingFile);
     dec->add_option("output", outFile, "Output file")->required();
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);  // prints the reason
+        return 2;
+    }
 
     try {
         if (*build) {
@@ -54,14 +67,19 @@ int main(int argc, char** argv) {
             auto r = vdxpack::BuildPackage(cfg, opt);
             std::printf("built %zu bundle(s) with %zu asset(s) into %s; manifest lists %zu file(s)\n", r.bundles,
                         r.assets, out.c_str(), r.files);
+            if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write the standard output");
             return 0;
         }
         if (*verify) {
-            fs::path m = manifest.empty() ? fs::path(dir) / "project.manifest" : fs::path(manifest);
+            const auto lay = verifyLayout == "builtin" ? vdxpack::Layout::Builtin : vdxpack::Layout::Candy;
+            fs::path m = !manifest.empty()                    ? fs::path(manifest)
+                         : lay == vdxpack::Layout::Builtin ? fs::path(dir) / "Resources" / "project.manifest"
+                                                            : fs::path(dir) / "project.manifest";
             std::size_t checked = 0;
-            auto problems = vdxpack::VerifyPackage(dir, m, quiet, &checked);
+            auto problems = vdxpack::VerifyPackage(dir, m, quiet, &checked, lay);
             for (const auto& p : problems) std::printf("BAD  %s: %s\n", p.name.c_str(), p.reason.c_str());
             std::printf("%zu file(s) checked, %zu bad\n", checked, problems.size());
+            if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write the standard output");
             return problems.empty() ? 0 : 1;
         }
         if (*enc) {

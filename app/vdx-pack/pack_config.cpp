@@ -1,5 +1,6 @@
 #include "pack_config.h"
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -34,14 +35,36 @@ std::vector<std::string> StrList(const json& j, const char* key, const std::file
     return out;
 }
 
+// An integer that fits an int; a wrapped value would reach the game unnoticed.
+int Int(const json& j, const char* key, int def, const std::filesystem::path& f) {
+    if (!j.contains(key)) return def;
+    const json& v = j[key];
+    if (!v.is_number_integer()) Fail(f, std::string("\"") + key + "\" must be an integer");
+    const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= std::uint64_t(INT32_MAX)
+                                             : v.get<std::int64_t>() >= INT32_MIN && v.get<std::int64_t>() <= INT32_MAX;
+    if (!fits) Fail(f, std::string("\"") + key + "\" is out of range (" + v.dump() + ")");
+    return v.get<int>();
+}
+
+PackConfig Parse(const json& j, const std::filesystem::path& file);
+
 }  // namespace
+
+std::string ControlFileClash(const std::string& bundleName, const std::vector<PackageSpec>& packages) {
+    if (bundleName == "project.manifest" || bundleName == "resources_config.json")
+        return "\"" + bundleName + "\" is the name of a file the package writes itself";
+    for (const auto& pkg : packages)
+        if (bundleName == pkg.name + "/" + pkg.name + ".bytes")
+            return "\"" + bundleName + "\" is the asset table of package " + pkg.name;
+    return {};
+}
 
 bool IsSafeRelativePath(const std::string& name) {
     if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) return false;
     std::stringstream ss(name);
     std::string part;
     while (std::getline(ss, part, '/')) {
-        if (part.empty() || part == "..") return false;
+        if (part.empty() || part == "." || part == "..") return false;
     }
     return true;
 }
@@ -56,12 +79,23 @@ PackConfig LoadPackConfig(const std::filesystem::path& file) {
         Fail(file, std::string("is not valid JSON: ") + e.what());
     }
     if (!j.is_object()) Fail(file, "must hold a JSON object");
+    try {
+        PackConfig cfg = Parse(j, file);
+        cfg.file = file;
+        return cfg;
+    } catch (const json::exception& e) {
+        Fail(file, e.what());  // a value of the wrong kind somewhere deeper
+    }
+}
 
+namespace {
+
+PackConfig Parse(const json& j, const std::filesystem::path& file) {
     PackConfig cfg;
     cfg.resVersion = Str(j, "resVersion", cfg.resVersion, file, "");
     cfg.p = Str(j, "p", cfg.p, file, "");
-    if (j.contains("r")) cfg.r = j["r"].get<int>();
-    if (j.contains("c")) cfg.c = j["c"].get<int>();
+    cfg.r = Int(j, "r", cfg.r, file);
+    cfg.c = Int(j, "c", cfg.c, file);
     cfg.encrypt = StrList(j, "encrypt", file, "");
     for (auto& ext : cfg.encrypt)
         if (!ext.empty() && ext.front() != '.') ext.insert(ext.begin(), '.');
@@ -107,7 +141,13 @@ PackConfig LoadPackConfig(const std::filesystem::path& file) {
         }
         cfg.packages.push_back(std::move(pkg));
     }
+    for (const auto& pkg : cfg.packages)
+        for (const auto& b : pkg.bundles)
+            if (auto clash = ControlFileClash(b.name, cfg.packages); !clash.empty())
+                Fail(file, "bundle name " + clash);
     return cfg;
 }
+
+}  // namespace
 
 }  // namespace vdxpack

@@ -34,6 +34,7 @@ struct PackConfig {
     int c = 0;
     std::vector<std::string> encrypt;  // extensions (".lua", ".json") put in the envelope
     std::vector<PackageSpec> packages;
+    std::filesystem::path file;  // where it was read from, for error messages
 };
 
 // Reads and checks a config file; throws std::runtime_error naming the file
@@ -41,7 +42,12 @@ struct PackConfig {
 PackConfig LoadPackConfig(const std::filesystem::path& file);
 
 // True when a name taken from the config stays inside its root: relative, no
-// ".." part, not empty.
+// "." or ".." part, not empty.
 bool IsSafeRelativePath(const std::string& name);
+
+// Why a bundle may not have this name (it is one of the files the package
+// writes itself: project.manifest, resources_config.json, <P>/<P>.bytes), or
+// empty when it may.
+std::string ControlFileClash(const std::string& bundleName, const std::vector<PackageSpec>& packages);
 
 }  // namespace vdxpack

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -150,6 +151,9 @@ BuildResult BuildPackage(const PackConfig& config, const BuildOptions& options) 
     std::vector<Planned> plan;
     std::set<std::string> bundleNames;
     std::size_t assetTotal = 0;
+    // Planning errors are the config's: they name it.
+    const std::string configName = config.file.empty() ? std::string("config") : config.file.string();
+    try {
     for (const auto& pkg : config.packages) {
         for (const auto& b : pkg.bundles) {
             if (!bundleNames.insert(b.name).second)
@@ -172,6 +176,12 @@ BuildResult BuildPackage(const PackConfig& config, const BuildOptions& options) 
         for (const auto& d : p.bundle->depends)
             if (!bundleNames.count(d))
                 throw std::runtime_error("bundle " + p.bundle->name + " depends on unknown bundle \"" + d + "\"");
+    for (const auto& p : plan)
+        if (auto clash = ControlFileClash(p.bundle->name, config.packages); !clash.empty())
+            throw std::runtime_error("bundle name " + clash);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(configName + ": " + e.what());
+    }
 
     BuildResult result;
     VDX::AssetDatas tables;
@@ -183,8 +193,8 @@ BuildResult BuildPackage(const PackConfig& config, const BuildOptions& options) 
         ++result.files;
     };
 
+    Progress progress("packing", assetTotal, options.quiet);
     {
-        Progress progress("packing", assetTotal, options.quiet);
         for (const auto& p : plan) {
             engine::BundleWriter writer(p.bundle->name);
             writer.SetDependencies(p.bundle->depends);
@@ -254,33 +264,80 @@ BuildResult BuildPackage(const PackConfig& config, const BuildOptions& options) 
         manifest["GroupList"].push_back(std::move(gj));
     }
     WriteFile(controlRoot / "project.manifest", manifest.dump(2));
+    progress.Finish();  // complete only once every file is written
     return result;
 }
 
+namespace {
+
+// One manifest entry as verify needs it; a malformed one is refused by its
+// place in the manifest, so that "0 files checked" never passes for a broken file.
+std::tuple<std::string, std::string, double> Entry(const nlohmann::json& f, const std::string& where) {
+    auto bad = [&](const std::string& what) { return std::runtime_error(where + ": " + what); };
+    if (!f.is_object()) throw bad("is not an object");
+    if (!f.contains("Name") || !f["Name"].is_string() || f["Name"].get<std::string>().empty())
+        throw bad("has no \"Name\"");
+    const std::string name = f["Name"].get<std::string>();
+    if (!f.contains("Md5") || !f["Md5"].is_string()) throw bad("(" + name + ") has no \"Md5\"");
+    const std::string md5 = f["Md5"].get<std::string>();
+    if (md5.size() != 32 || md5.find_first_not_of("0123456789abcdef") != std::string::npos)
+        throw bad("(" + name + ") \"Md5\" is not 32 lower-case hex digits");
+    if (!f.contains("Size") || !f["Size"].is_number() || f["Size"].get<double>() < 0)
+        throw bad("(" + name + ") \"Size\" is not a size");
+    return {name, md5, f["Size"].get<double>()};
+}
+
+// Where a manifest name lies on disk: as named in a package directory; in a
+// game directory the control files are under Resources/ (<P>/<P>.bytes as
+// <P>.bytes) and the bundles under StreamingAssets/.
+fs::path Located(const fs::path& root, const std::string& name, Layout layout) {
+    if (layout == Layout::Candy) return root / name;
+    if (name == "resources_config.json" || name == "project.manifest") return root / "Resources" / name;
+    std::size_t slash = name.find('/');
+    if (slash != std::string::npos && name.find('/', slash + 1) == std::string::npos &&
+        name.substr(slash + 1) == name.substr(0, slash) + ".bytes")
+        return root / "Resources" / name.substr(slash + 1);
+    return root / "StreamingAssets" / name;
+}
+
+}  // namespace
+
 std::vector<VerifyProblem> VerifyPackage(const fs::path& root, const fs::path& manifestPath, bool quiet,
-                                         std::size_t* checked) {
+                                         std::size_t* checked, Layout layout) {
     nlohmann::json manifest;
     try {
         manifest = nlohmann::json::parse(ReadFile(manifestPath));
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(manifestPath.string() + ": not a manifest: " + e.what());
     }
+    const std::string where = manifestPath.string();
+    if (!manifest.is_object()) throw std::runtime_error(where + ": not a manifest: not a JSON object");
     // Every group's files (the flat list may be stale); a name listed twice is checked once.
     std::vector<std::tuple<std::string, std::string, double>> files;
     std::set<std::string> seen;
-    auto take = [&](const nlohmann::json& list) {
-        if (!list.is_array()) return;
-        for (const auto& f : list) {
-            std::string name = f.value("Name", "");
-            if (!seen.insert(name).second) continue;
-            files.emplace_back(name, f.value("Md5", ""), f.value("Size", 0.0));
+    auto take = [&](const nlohmann::json& list, const std::string& listName) {
+        if (!list.is_array()) throw std::runtime_error(where + ": " + listName + " is not a list");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            auto entry = Entry(list[i], where + ": " + listName + " entry " + std::to_string(i));
+            if (!seen.insert(std::get<0>(entry)).second) continue;
+            files.push_back(std::move(entry));
         }
     };
-    if (manifest.contains("GroupList") && manifest["GroupList"].is_array() && !manifest["GroupList"].empty()) {
-        for (const auto& g : manifest["GroupList"]) take(g.value("DataList", nlohmann::json::array()));
+    if (manifest.contains("GroupList") && !manifest["GroupList"].is_array())
+        throw std::runtime_error(where + ": \"GroupList\" is not a list");
+    if (manifest.contains("GroupList") && !manifest["GroupList"].empty()) {
+        const auto& groups = manifest["GroupList"];
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const auto& group = groups[g];
+            std::string label = "group " + std::to_string(g);
+            if (!group.is_object()) throw std::runtime_error(where + ": " + label + " is not an object");
+            if (group.contains("Name") && group["Name"].is_string()) label = "group " + group["Name"].get<std::string>();
+            take(group.value("DataList", nlohmann::json::array()), label);
+        }
     } else {
-        take(manifest.value("DataList", nlohmann::json::array()));
+        take(manifest.value("DataList", nlohmann::json::array()), "DataList");
     }
+    if (files.empty()) throw std::runtime_error(where + ": the manifest lists no files");
 
     std::vector<VerifyProblem> problems;
     Progress progress("verifying", files.size(), quiet);
@@ -290,7 +347,7 @@ std::vector<VerifyProblem> VerifyPackage(const fs::path& root, const fs::path& m
             problems.push_back({name, "name leaves the package directory"});
             continue;
         }
-        fs::path p = root / name;
+        fs::path p = Located(root, name, layout);
         if (!fs::is_regular_file(p)) {
             problems.push_back({name, "missing"});
             continue;
@@ -302,6 +359,7 @@ std::vector<VerifyProblem> VerifyPackage(const fs::path& root, const fs::path& m
         if (static_cast<float>(fs::file_size(p)) != static_cast<float>(size))
             problems.push_back({name, "size differs"});
     }
+    progress.Finish();
     if (checked) *checked = files.size();
     return problems;
 }

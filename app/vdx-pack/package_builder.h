@@ -40,10 +40,11 @@ struct VerifyProblem {
     std::string reason;  // "missing", "md5 differs", "size differs"
 };
 
-// Checks every file of the manifest at `manifestPath` under `root`. Throws when
-// the manifest itself cannot be read.
+// Checks every file of the manifest at `manifestPath` under `root` (a package
+// directory, or a game directory for Layout::Builtin). Throws, naming the
+// entry, when the manifest cannot be read, lists no file or has a malformed entry.
 std::vector<VerifyProblem> VerifyPackage(const std::filesystem::path& root,
                                          const std::filesystem::path& manifestPath, bool quiet,
-                                         std::size_t* checked = nullptr);
+                                         std::size_t* checked = nullptr, Layout layout = Layout::Candy);
 
 }  // namespace vdxpack

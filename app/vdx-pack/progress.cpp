@@ -10,7 +10,11 @@ Progress::Progress(std::string label, std::size_t total, bool quiet)
     Draw({});
 }
 
-Progress::~Progress() { Finish(); }
+// Work that ended early (an error) is not shown as complete: the line is only ended.
+Progress::~Progress() {
+    if (finished_ || quiet_) return;
+    if (tty_) std::fprintf(stderr, "\n");
+}
 
 void Progress::Advance(std::size_t n, const std::string& item) {
     done_ += n;
@@ -21,6 +25,7 @@ void Progress::Advance(std::size_t n, const std::string& item) {
 void Progress::Draw(const std::string& item) {
     if (quiet_) return;
     int pct = total_ == 0 ? 100 : static_cast<int>(done_ * 100 / total_);
+    if (pct == 100 && !finished_) pct = 99;  // what follows the last item may still fail
     if (tty_) {
         if (pct == shown_ && item.empty()) return;
         const int width = 30;

@@ -12,6 +12,7 @@ public:
     Progress(std::string label, std::size_t total, bool quiet = false);
     ~Progress();
     void Advance(std::size_t n = 1, const std::string& item = {});
+    // Shows 100 %; without it (an error unwinding) the bar stops where the work did.
     void Finish();
 
 private:

@@ -3,6 +3,8 @@
 // verifier run on intact and damaged copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "package_builder.h"
 #include "pack_config.h"
 #include "resources/asset_datas.h"
+#include "support/child_process.h"
 
 namespace fs = std::filesystem;
 
@@ -33,8 +36,9 @@ void Write(const fs::path& p, const std::string& s) {
 class VdxPackTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A space and a quote in the path: the tool is run without a shell.
         root = fs::temp_directory_path() /
-               ("vdx_pack_" + std::to_string(::getpid()) + "_" +
+               ("vdx pack 'test' " + std::to_string(::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         src = root / "src";
@@ -178,19 +182,211 @@ TEST_F(VdxPackTest, BadConfigsAreRefusedWithTheReason) {
     EXPECT_FALSE(fs::exists(out / "project.manifest"));
 }
 
+testsupport::ProgramResult Tool(std::vector<std::string> args, testsupport::ProgramOptions options = {}) {
+    args.insert(args.begin(), VDX_PACK_EXE);
+    return testsupport::RunProgram(args, options);
+}
+
 TEST_F(VdxPackTest, CommandLineEncryptDecryptAndHelp) {
     fs::path plain = src / "data/levels.json", enc = root / "enc.txt", dec = root / "dec.txt";
-    std::string exe = VDX_PACK_EXE;
-    ASSERT_EQ(std::system((exe + " --help > /dev/null").c_str()), 0);
-    ASSERT_EQ(std::system((exe + " encrypt " + plain.string() + " " + enc.string()).c_str()), 0);
+    ASSERT_EQ(Tool({"--help"}).exitCode, 0);
+    ASSERT_EQ(Tool({"encrypt", plain.string(), enc.string()}).exitCode, 0);
     EXPECT_TRUE(VDX::XXTEA::IsVDXResEncrypt(Read(enc)));
-    ASSERT_EQ(std::system((exe + " decrypt " + enc.string() + " " + dec.string()).c_str()), 0);
+    ASSERT_EQ(Tool({"decrypt", enc.string(), dec.string()}).exitCode, 0);
     EXPECT_EQ(Read(dec), Read(plain));
     // A package with a damaged file fails verification with a non-zero status.
     out = root / "candy";
     Build();
     Write(out / "data/data.ab", "damaged");
-    EXPECT_NE(std::system((exe + " verify -q " + out.string() + " > /dev/null").c_str()), 0);
+    EXPECT_EQ(Tool({"verify", "-q", out.string()}).exitCode, 1);
+}
+
+// Every file under dir whose name marks it as a leftover temporary file.
+std::vector<std::string> Leftovers(const fs::path& dir) {
+    std::vector<std::string> found;
+    if (!fs::exists(dir)) return found;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.path().filename().string().find(".tmp") != std::string::npos) found.push_back(e.path().string());
+    return found;
+}
+
+// A full disk (a file-size limit on the tool's process) at each size the
+// build needs: the tool never says "built" or exits 0, and leaves no temporary file.
+TEST_F(VdxPackTest, FullDiskFailsTheBuildAndLeavesNoPartialFiles) {
+    out = root / "candy";
+    Build();
+    std::uintmax_t largest = 0;
+    for (const auto& e : fs::recursive_directory_iterator(out))
+        if (e.is_regular_file()) largest = std::max(largest, e.file_size());
+    fs::remove_all(out);
+    for (std::uintmax_t limit : {std::uintmax_t{1}, std::uintmax_t{64}, largest / 2, largest - 1}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        auto r = Tool({"build", (src / "pack.json").string(), "-o", out.string()}, {.fileSizeLimit = limit});
+        EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+        EXPECT_EQ(r.out.find("built"), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("100%"), std::string::npos) << "progress shown complete: " << r.err;
+        EXPECT_FALSE(fs::exists(out / "project.manifest"));
+        EXPECT_TRUE(Leftovers(out).empty()) << Leftovers(out).front();
+        // Whatever was written completely is whole: never a 0-byte or cut file.
+        if (fs::exists(out))
+            for (const auto& e : fs::recursive_directory_iterator(out))
+                if (e.is_regular_file()) EXPECT_GT(e.file_size(), 0u) << e.path();
+    }
+    auto ok = Tool({"build", (src / "pack.json").string(), "-o", out.string()});
+    EXPECT_EQ(ok.exitCode, 0) << ok.err;
+    EXPECT_NE(ok.err.find("100%"), std::string::npos) << ok.err;
+}
+
+TEST_F(VdxPackTest, FullDiskFailsEncryptAndDecrypt) {
+    const fs::path plain = src / "data/levels.json", enc = root / "enc.txt";
+    for (const char* command : {"encrypt", "decrypt"}) {
+        SCOPED_TRACE(command);
+        auto r = Tool({command, plain.string(), "/dev/full"});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find("No space left"), std::string::npos) << r.err;
+        r = Tool({command, plain.string(), enc.string()}, {.fileSizeLimit = 8});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_FALSE(fs::exists(enc));
+        EXPECT_TRUE(Leftovers(root).empty());
+    }
+}
+
+TEST_F(VdxPackTest, UsageErrorsExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"build", (src / "pack.json").string()},  // no -o
+        {"build", (root / "no such.json").string(), "-o", (root / "o").string()},
+        {"build", (src / "pack.json").string(), "-o", (root / "o").string(), "--layout", "sideways"},
+        {"verify", (root / "no such dir").string()},
+        {"encrypt", (src / "data/levels.json").string()},
+    };
+    for (const auto& args : cases) {
+        auto r = Tool(args);
+        std::string line;
+        for (const auto& a : args) line += a + " ";
+        EXPECT_EQ(r.exitCode, 2) << line << r.err;
+        EXPECT_FALSE(r.err.empty()) << line;
+    }
+    auto help = Tool({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+    EXPECT_EQ(Tool({"build", "--help"}).exitCode, 0);
+}
+
+// Bundle names that would overwrite a file the package writes itself, or that
+// name the output folder, are refused before anything is written.
+TEST_F(VdxPackTest, BundleNamesOfControlFilesAreRefused) {
+    out = root / "out";
+    const std::pair<const char*, const char*> cases[] = {
+        {"project.manifest", "a file the package writes itself"},
+        {"resources_config.json", "a file the package writes itself"},
+        {"default_package/default_package.bytes", "asset table of package default_package"},
+        {".", "relative path inside the package"},
+        {"lua/./x.ab", "relative path inside the package"},
+        {"lua/..", "relative path inside the package"},
+    };
+    for (const auto& [name, reason] : cases) {
+        SCOPED_TRACE(name);
+        Write(src / "pack.json", std::string(R"({"packages": [{"name": "default_package", "bundles": [{"name": ")") +
+                                     name + R"(", "assets": [{"path": "data/levels.json"}]}]}]})");
+        try {
+            Build();
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("pack.json"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(fs::exists(out));
+    }
+    Write(src / "pack.json", R"({"packages": [{"name": ".", "bundles": []}]})");
+    EXPECT_THROW(Build(), std::runtime_error);
+}
+
+// Configuration errors name the file and the key; numbers never wrap.
+TEST_F(VdxPackTest, ConfigValueErrorsNameTheFileAndKey) {
+    out = root / "out";
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"r": 4294967297, "packages": [{"name": "p", "bundles": []}]})", "\"r\" is out of range"},
+        {R"({"c": -2147483649, "packages": [{"name": "p", "bundles": []}]})", "\"c\" is out of range"},
+        {R"({"r": 18446744073709551615, "packages": [{"name": "p", "bundles": []}]})", "\"r\" is out of range"},
+        {R"({"r": "7", "packages": [{"name": "p", "bundles": []}]})", "\"r\" must be an integer"},
+        {R"({"c": 1.5, "packages": [{"name": "p", "bundles": []}]})", "\"c\" must be an integer"},
+        {R"({"packages": [{"name": "p", "bundles": [{"name": "x.ab", "assets": [{"path": 5}]}]}]})",
+         "\"path\" must be a string"},
+        {R"({"packages": [{"name": "p", "bundles": [{"name": "x.ab", "assets": [{"path": "nope.lua"}]}]}]})",
+         "does not exist"},
+        {R"({"packages": [{"name": "p", "bundles": [{"name": "x.ab", "assets": [{"glob": "none/*.x"}]}]}]})",
+         "no file matches"},
+    };
+    for (const auto& [json, expect] : cases) {
+        Write(src / "pack.json", json);
+        try {
+            Build();
+            ADD_FAILURE() << "accepted: " << json;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(expect), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind((src / "pack.json").string(), 0), 0u) << e.what();
+        }
+    }
+    Write(src / "pack.json", R"({"r": -2147483648, "c": 2147483647, "packages": [{"name": "p", "bundles": []}]})");
+    auto cfg = vdxpack::LoadPackConfig(src / "pack.json");
+    EXPECT_EQ(cfg.r, INT32_MIN);
+    EXPECT_EQ(cfg.c, INT32_MAX);
+}
+
+// A manifest that lists nothing or holds malformed entries is an error naming
+// the entry, never "0 files checked".
+TEST_F(VdxPackTest, VerifyRefusesEmptyAndMalformedManifests) {
+    out = root / "candy";
+    Build();
+    const std::string md5(32, 'a');
+    const std::pair<std::string, const char*> cases[] = {
+        {"{}", "lists no files"},
+        {"[]", "not a JSON object"},
+        {R"({"GroupList": [], "DataList": []})", "lists no files"},
+        {R"({"GroupList": {"Name": "Default"}})", "\"GroupList\" is not a list"},
+        {R"({"GroupList": [{"Name": "Default", "DataList": [5]}]})", "group Default entry 0: is not an object"},
+        {R"({"GroupList": [{"Name": "Default", "DataList": [{"Md5": ")" + md5 + R"(", "Size": 1}]}]})",
+         "group Default entry 0: has no \"Name\""},
+        {R"({"GroupList": [{"Name": "Map1_1", "DataList": [{"Name": "a.ab", "Size": 1}]}]})",
+         "group Map1_1 entry 0: (a.ab) has no \"Md5\""},
+        {R"({"GroupList": [{"Name": "D", "DataList": [{"Name": "a.ab", "Md5": "XYZ", "Size": 1}]}]})",
+         "\"Md5\" is not 32 lower-case hex digits"},
+        {R"({"DataList": [{"Name": "a.ab", "Md5": ")" + md5 + R"(", "Size": "big"}]})",
+         "DataList entry 0: (a.ab) \"Size\" is not a size"},
+    };
+    for (const auto& [text, expect] : cases) {
+        Write(out / "bad.manifest", text);
+        try {
+            vdxpack::VerifyPackage(out, out / "bad.manifest", true);
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(expect), std::string::npos) << e.what();
+        }
+        auto r = Tool({"verify", "-q", out.string(), "-m", (out / "bad.manifest").string()});
+        EXPECT_EQ(r.exitCode, 2) << text;
+        EXPECT_EQ(r.out.find("0 file(s) checked"), std::string::npos);
+    }
+}
+
+TEST_F(VdxPackTest, VerifyChecksTheBuiltinLayout) {
+    out = root / "game";
+    Build(vdxpack::Layout::Builtin);
+    std::size_t checked = 0;
+    auto problems = vdxpack::VerifyPackage(out, out / "Resources/project.manifest", true, &checked,
+                                           vdxpack::Layout::Builtin);
+    EXPECT_TRUE(problems.empty()) << problems.front().name << ": " << problems.front().reason;
+    EXPECT_EQ(checked, 4u);
+    auto r = Tool({"verify", "-q", "--layout", "builtin", out.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    Write(out / "Resources/default_package.bytes", "damaged");
+    fs::remove(out / "StreamingAssets/data/data.ab");
+    r = Tool({"verify", "-q", "--layout", "builtin", out.string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("BAD  data/data.ab: missing"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("BAD  default_package/default_package.bytes: md5 differs"), std::string::npos) << r.out;
 }
 
 }  // namespace
