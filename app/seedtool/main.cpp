@@ -3,6 +3,7 @@
 //   seedtool check FILE                counts and problems of a seed table
 //   seedtool encrypt|decrypt IN [-o OUT]
 //   seedtool versions DIR [--set-version V]
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -26,6 +27,12 @@ bool ReadAll(const std::string& path, std::string& out) {
   ss << in.rdbuf();
   out = ss.str();
   return true;
+}
+
+std::string TableList() {
+  std::string names;
+  for (const auto& n : seedtool::TableNames()) names += (names.empty() ? "" : ", ") + n;
+  return names;
 }
 
 int WriteOut(const std::string& path, const std::string& text) {
@@ -58,10 +65,10 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
 
   auto* deal = app.add_subcommand("deal", "Print the deal SeedSystem.RandomSeed(NUMBER) makes (0: the current local time)");
-  long long number = 0;
+  std::string numberText;
   bool letters = false;
   deal->add_flag("--letters", letters, "Print the 52-letter form of the seed tables instead of the deal JSON");
-  deal->add_option("NUMBER", number, "Signed 64-bit seed number")->required();
+  deal->add_option("NUMBER", numberText, "Signed 64-bit seed number")->required();
 
   auto* check = app.add_subcommand("check", "Parse a seed table and report counts per type and difficulty, duplicate keys and malformed deals");
   std::string checkFile;
@@ -80,36 +87,60 @@ int main(int argc, char** argv) {
   versions->add_option("DIR", dir, "Directory of the seed tables")->required()->check(CLI::ExistingDirectory);
   versions->add_option("--set-version", version, "Version of the set: 2 to 4 dotted numbers")->capture_default_str();
 
-  CLI11_PARSE(app, argc, argv);
+  app.footer("Exit status: 0 done, 1 check found errors in the table, 2 an error (bad usage, input or a failed write).");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "seedtool: " << e.what() << "\nRun with --help for more information.\n";
+    return 2;
+  }
 
   try {
     if (*deal) {
-      std::cout << (letters ? seedtool::DealLetters(number) : seedtool::DealJson(number)) << "\n";
-      return 0;
+      // Parsed here: a number past the 64-bit range is refused, never clamped.
+      long long number = 0;
+      const char* first = numberText.data();
+      const char* last = first + numberText.size();
+      auto [end, ec] = std::from_chars(first, last, number);
+      if (ec == std::errc::result_out_of_range) {
+        std::cerr << "seedtool: NUMBER " << numberText << " does not fit a signed 64-bit integer (overflow)\n";
+        return 2;
+      }
+      if (ec != std::errc() || end != last) {
+        std::cerr << "seedtool: NUMBER " << numberText << " is not an integer\n";
+        return 2;
+      }
+      return WriteOut("", letters ? seedtool::DealLetters(number) : seedtool::DealJson(number));
     }
     if (*check) {
       std::string text;
       if (!ReadAll(checkFile, text)) {
-        std::cerr << "cannot read " << checkFile << "\n";
+        std::cerr << "seedtool: cannot read " << checkFile << "\n";
         return 2;
       }
       const auto report = seedtool::CheckTable(text);
-      std::cout << report.Format();
+      if (int rc = WriteOut("", report.Format()); rc != 0) return rc;
       return report.ok() ? 0 : 1;
     }
     if (*encrypt || *decrypt) {
       std::string text;
       if (!ReadAll(cipherIn, text)) {
-        std::cerr << "cannot read " << cipherIn << "\n";
+        std::cerr << "seedtool: cannot read " << cipherIn << "\n";
         return 2;
       }
       return WriteOut(cipherOut, *encrypt ? seedtool::EncryptText(text) : seedtool::DecryptText(text));
     }
     if (*versions) {
       const auto manifest = seedtool::BuildVersionFile(dir, version);
+      if (manifest.fileList.empty())
+        std::cerr << "seedtool: warning: " << dir << " holds none of the seed tables (" << TableList() << ")\n";
       const std::string path = dir + "/" + SolitaireSeed::kSeedVersionFileName;
-      std::cout << SolitaireSeed::SerializeTool::SaveJson(manifest, path) << "\n";
-      std::cerr << "wrote " << path << " (" << manifest.fileList.size() << " tables)\n";
+      if (int rc = WriteOut("", SolitaireSeed::SerializeTool::SaveJson(manifest, path)); rc != 0) return rc;
+      std::cerr << "seedtool: wrote " << path << " (" << manifest.fileList.size() << " tables)\n";
       return 0;
     }
   } catch (const std::exception& e) {

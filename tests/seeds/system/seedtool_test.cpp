@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 
@@ -15,6 +17,7 @@
 #include "seeds/system/seed_system.h"
 #include "seeds/util/md5_tool.h"
 #include "seeds/util/xxtea.h"
+#include "support/child_process.h"
 
 using namespace SolitaireSeed;
 
@@ -23,20 +26,14 @@ namespace {
 struct ToolRun {
   int code = -1;
   std::string out;
+  std::string err;
 };
 
-// Runs seedtool with the arguments (quoted by the caller) and captures stdout.
-ToolRun Tool(const std::string& args) {
-  ToolRun r;
-  const std::string cmd = std::string(SEEDTOOL_BIN) + " " + args + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+// Runs seedtool with the arguments as given (no shell: paths may hold spaces).
+ToolRun Tool(std::vector<std::string> args, testsupport::ProgramOptions options = {}) {
+  args.insert(args.begin(), SEEDTOOL_BIN);
+  auto r = testsupport::RunProgram(args, options);
+  return {r.exitCode, r.out, r.err};
 }
 
 std::string Deal(int n) { return AsciiPile::Encode(RandomPile::Decode(n)); }
@@ -50,7 +47,7 @@ class SeedtoolTest : public ::testing::Test {
   std::filesystem::path dir;
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
-          ("seedtool_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+          ("seedtool \"test\" " + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
            std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -64,16 +61,16 @@ class SeedtoolTest : public ::testing::Test {
 
 TEST_F(SeedtoolTest, DealPrintsWhatRandomSeedReturns) {
   for (long long n : {1LL, 2LL, -5LL, 9007199254740993LL, -9223372036854775807LL}) {
-    const ToolRun r = Tool("deal -- " + std::to_string(n));
+    const ToolRun r = Tool({"deal", "--", std::to_string(n)});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, SeedSystem::RandomSeed(n) + "\n") << n;
   }
-  const ToolRun letters = Tool("deal --letters 1");
+  const ToolRun letters = Tool({"deal", "--letters", "1"});
   EXPECT_EQ(letters.out, "QAvPGFOryVewXcuoDgYbkdCiMhqLItaTZJNKmnEzfHBWxsjpUSRl\n");
-  EXPECT_EQ(Tool("deal --letters 0").out.size(), 53u);  // today's deal
-  EXPECT_NE(Tool("deal").code, 0);
-  EXPECT_NE(Tool("deal abc").code, 0);
-  const ToolRun help = Tool("--help");
+  EXPECT_EQ(Tool({"deal", "--letters", "0"}).out.size(), 53u);  // today's deal
+  EXPECT_NE(Tool({"deal"}).code, 0);
+  EXPECT_NE(Tool({"deal", "abc"}).code, 0);
+  const ToolRun help = Tool({"--help"});
   EXPECT_EQ(help.code, 0);
   for (const char* sub : {"deal", "check", "encrypt", "decrypt", "versions"})
     EXPECT_NE(help.out.find(sub), std::string::npos) << sub;
@@ -110,14 +107,14 @@ TEST_F(SeedtoolTest, CheckCountsAndFindsBadDeals) {
   EXPECT_NE(report.warnings[0].find("405-1"), std::string::npos);
 
   // The same table in the envelope, through the program.
-  const ToolRun r = Tool("check " + Write("table", XXTEA::VDXResEncrypt(table.dump())));
+  const ToolRun r = Tool({"check", Write("table", XXTEA::VDXResEncrypt(table.dump()))});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find("items: 10"), std::string::npos);
   EXPECT_NE(r.out.find("FAILED"), std::string::npos);
-  const ToolRun good = Tool("check " + Write("good", nlohmann::json::array({Item("A1", 1, 2, Deal(1))}).dump()));
+  const ToolRun good = Tool({"check", Write("good", nlohmann::json::array({Item("A1", 1, 2, Deal(1))}).dump())});
   EXPECT_EQ(good.code, 0);
   EXPECT_NE(good.out.find("OK"), std::string::npos);
-  EXPECT_EQ(Tool("check " + Write("broken", "[{\"seed_id\":")).code, 1);
+  EXPECT_EQ(Tool({"check", Write("broken", "[{\"seed_id\":")}).code, 1);
   EXPECT_FALSE(seedtool::CheckTable("[{\"seed_id\":").ok());
 }
 
@@ -125,23 +122,23 @@ TEST_F(SeedtoolTest, EncryptAndDecryptRoundTrip) {
   const std::string text = "[{\"seed_id\":\"A1\",\"draw_sort\":\"" + Deal(1) + "\"}] é";
   const std::string plain = Write("plain.json", text);
   const std::string sealed = (dir / "sealed").string(), back = (dir / "back.json").string();
-  ASSERT_EQ(Tool("encrypt " + plain + " -o " + sealed).code, 0);
+  ASSERT_EQ(Tool({"encrypt", plain, "-o", sealed}).code, 0);
   std::ifstream in(sealed, std::ios::binary);
   const std::string enc((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(enc.rfind("JIAMI", 0), 0u);
   EXPECT_EQ(XXTEA::VDXResDecrypt(enc), text);
-  ASSERT_EQ(Tool("decrypt " + sealed + " -o " + back).code, 0);
+  ASSERT_EQ(Tool({"decrypt", sealed, "-o", back}).code, 0);
   std::ifstream in2(back, std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in2)), {}), text);
-  EXPECT_EQ(Tool("decrypt " + plain).out, text + "\n");  // plain text passes through
-  EXPECT_NE(Tool("decrypt " + Write("junk", "JIAMI!!!not base64")).code, 0);
+  EXPECT_EQ(Tool({"decrypt", plain}).out, text + "\n");  // plain text passes through
+  EXPECT_NE(Tool({"decrypt", Write("junk", "JIAMI!!!not base64")}).code, 0);
 }
 
 TEST_F(SeedtoolTest, VersionsListsEveryTableWithItsMd5) {
   Write("solitaire_seed_config", "[1]");
   Write("solitaire_challenge3_config", "[3]");
   Write("notes.txt", "not a table");
-  const ToolRun r = Tool("versions " + dir.string() + " --set-version 1.0.4");
+  const ToolRun r = Tool({"versions", dir.string(), "--set-version", "1.0.4"});
   ASSERT_EQ(r.code, 0);
   std::ifstream in(dir / "solitaire_seed_version.json");
   const auto j = nlohmann::json::parse(in);
@@ -152,7 +149,74 @@ TEST_F(SeedtoolTest, VersionsListsEveryTableWithItsMd5) {
   EXPECT_EQ(j["fileList"][1]["name"], "solitaire_challenge3_config");
   EXPECT_EQ(j["fileList"][1]["md5"], MD5Tool::GetStringMd5("[3]"));
   EXPECT_EQ(j["md5"].get<std::string>().size(), 32u);
-  EXPECT_NE(Tool("versions " + dir.string() + " --set-version 1.x").code, 0);
+  EXPECT_NE(Tool({"versions", dir.string(), "--set-version", "1.x"}).code, 0);
+}
+
+
+TEST_F(SeedtoolTest, WriteFailuresAreErrors) {
+  const std::string plain = Write("plain.json", "[{\"seed_id\":\"A1\"}]");
+  const std::string sealed = (dir / "sealed").string();
+  for (const char* command : {"encrypt", "decrypt"}) {
+    SCOPED_TRACE(command);
+    ToolRun r = Tool({command, plain, "-o", "/dev/full"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err.rfind("seedtool: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("No space left"), std::string::npos) << r.err;
+    r = Tool({command, plain, "-o", sealed}, {.fileSizeLimit = 4});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_FALSE(std::filesystem::exists(sealed));
+  }
+  // The version file on a full disk: nothing claims it was written.
+  Write("solitaire_seed_config", "[1]");
+  ToolRun r = Tool({"versions", dir.string()}, {.fileSizeLimit = 8});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err.find("wrote"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "solitaire_seed_version.json"));
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(SeedtoolTest, DealNumbersPastSixtyFourBitsAreRefused) {
+  for (const char* n : {"99999999999999999999", "-99999999999999999999", "9223372036854775808"}) {
+    const ToolRun r = Tool({"deal", "--", n});
+    EXPECT_EQ(r.code, 2) << n;
+    EXPECT_TRUE(r.out.empty()) << n << ": " << r.out;
+    EXPECT_NE(r.err.find("overflow"), std::string::npos) << r.err;
+  }
+  const ToolRun edge = Tool({"deal", "--", "9223372036854775807"});
+  EXPECT_EQ(edge.code, 0);
+  EXPECT_EQ(edge.out, SeedSystem::RandomSeed(9223372036854775807LL) + "\n");
+  EXPECT_EQ(Tool({"deal", "--", "12x"}).code, 2);
+}
+
+TEST_F(SeedtoolTest, VersionsOfAnEmptyDirectoryWarnsAndEndsItsLine) {
+  const ToolRun r = Tool({"versions", dir.string()});
+  EXPECT_EQ(r.code, 0);
+  ASSERT_FALSE(r.out.empty());
+  EXPECT_EQ(r.out.back(), '\n');
+  EXPECT_NE(r.err.find("seedtool: warning: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("solitaire_seed_config"), std::string::npos) << r.err;
+}
+
+// Whatever goes wrong, the line that says so starts with the tool's name.
+TEST_F(SeedtoolTest, EveryErrorLineNamesTheTool) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"shuffle"},
+      {"deal"},
+      {"check", (dir / "no such file").string()},
+      {"encrypt", (dir / "no such file").string()},
+      {"decrypt", Write("junk", "JIAMI!!!not base64")},
+      {"versions", (dir / "no such dir").string()},
+      {"versions", dir.string(), "--set-version", "x"},
+  };
+  for (const auto& args : cases) {
+    const ToolRun r = Tool(args);
+    std::string line;
+    for (const auto& a : args) line += a + " ";
+    EXPECT_EQ(r.code, 2) << line;
+    EXPECT_EQ(r.err.rfind("seedtool: ", 0), 0u) << line << ": " << r.err;
+  }
 }
 
 }  // namespace
