@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "engine/core/application.h"
-#include "engine/io/assets.h"
+#include "engine/assets/assets.h"
 #include "engine/io/safe_write.h"
 #include "engine/io/resources.h"
 

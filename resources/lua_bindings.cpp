@@ -5,9 +5,9 @@
 #include "resources/lua_bindings.h"
 
 #include "engine/bundle/asset_bundle.h"
-#include "engine/bundle/bundle_assets.h"
+#include "engine/assets/bundle_assets.h"
 #include "engine/bundle/bundle_web_request.h"
-#include "engine/io/assets.h"
+#include "engine/assets/assets.h"
 #include "lua/lua.h"
 #include "resources/asset_datas.h"
 #include "resources/project_manifest.h"

@@ -1,6 +1,6 @@
 #include "engine/bundle/asset_bundle.h"
-#include "engine/bundle/bundle_assets.h"
-#include "engine/io/assets.h"
+#include "engine/assets/bundle_assets.h"
+#include "engine/assets/assets.h"
 #include "resources/asset_datas.h"
 
 namespace VDX {

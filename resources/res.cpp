@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/io/assets.h"
+#include "engine/assets/assets.h"
 #include "engine/io/resources.h"
 #include "resources/res_manager.h"
 

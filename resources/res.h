@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bundle/object_type.h"
+#include "engine/core/object_type.h"
 #include "engine/core/coroutine.h"
 #include "engine/core/object.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/bundle/bundle_assets.h"
+#include "engine/assets/bundle_assets.h"
 #include "engine/core/name_map.h"
-#include "engine/io/assets.h"
+#include "engine/assets/assets.h"
 #include "resources/asset_datas.h"
 #include "resources/res.h"
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/bundle/bundle_format.h"
-#include "engine/bundle/object_type.h"
+#include "engine/core/object_type.h"
 #include "engine/core/async_operation.h"
 #include "engine/core/player.h"
 

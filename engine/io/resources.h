@@ -14,7 +14,7 @@
 #include <string>
 
 #include "engine/core/async_operation.h"
-#include "engine/io/assets.h"
+#include "engine/assets/assets.h"
 
 namespace engine {
 

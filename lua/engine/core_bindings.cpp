@@ -10,7 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
-#include "engine/io/assets.h"
+#include "engine/assets/assets.h"
 #include "lua/engine/engine_lua.h"
 #include "lua/engine/json_value.h"
 #include "lua/lua.h"

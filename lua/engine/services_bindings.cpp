@@ -8,7 +8,7 @@
 
 #include "engine/core/async_operation.h"
 #include "engine/core/transform.h"
-#include "engine/io/assets.h"
+#include "engine/assets/assets.h"
 #include "engine/io/player_prefs.h"
 #include "engine/io/resources.h"
 #include "engine/tween/tween.h"

@@ -1,6 +1,6 @@
 #include "seeds/system/builtin_text.h"
 
-#include "engine/io/assets.h"
+#include "engine/assets/assets.h"
 #include "engine/io/resources.h"
 
 namespace SolitaireSeed {

@@ -2,8 +2,8 @@
 #include "support/package_fixture.h"
 
 #include "engine/bundle/asset_bundle.h"
-#include "engine/bundle/bundle_assets.h"
-#include "engine/io/assets.h"
+#include "engine/assets/bundle_assets.h"
+#include "engine/assets/assets.h"
 #include "resources/asset_datas.h"
 
 using namespace VDX;

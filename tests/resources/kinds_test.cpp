@@ -8,7 +8,7 @@
 #include <mutex>
 #include <set>
 
-#include "engine/io/assets.h"
+#include "engine/assets/assets.h"
 #include "foundation/md5.h"
 #include "resources/res_kinds.h"
 #include "resources/res_loader.h"

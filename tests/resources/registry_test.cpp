@@ -2,7 +2,7 @@
 // writers in a temporary game directory and a running player.
 #include "support/package_fixture.h"
 
-#include "engine/io/assets.h"
+#include "engine/assets/assets.h"
 #include "foundation/md5.h"
 #include "foundation/xxtea.h"
 #include "resources/res_factory.h"

@@ -10,11 +10,11 @@
 #include <thread>
 
 #include "engine/bundle/asset_bundle.h"
-#include "engine/bundle/bundle_assets.h"
+#include "engine/assets/bundle_assets.h"
 #include "engine/bundle/bundle_web_request.h"
 #include "engine/core/coroutine.h"
 #include "engine/core/player.h"
-#include "engine/io/assets.h"
+#include "engine/assets/assets.h"
 
 namespace fs = std::filesystem;
 using namespace engine;

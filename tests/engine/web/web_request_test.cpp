@@ -19,7 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/player.h"
-#include "engine/io/assets.h"
+#include "engine/assets/assets.h"
 #include "engine/web/web_request.h"
 #include "engine/web/web_request_system.h"
 

@@ -1,4 +1,4 @@
-#include "engine/bundle/bundle_assets.h"
+#include "engine/assets/bundle_assets.h"
 
 #include <cstring>
 

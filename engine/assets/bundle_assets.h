@@ -1,6 +1,6 @@
 // Asset kinds that only come from asset bundles: sprite atlases, sound clips,
 // materials, shaders, meshes and scenes. Text, textures, sprites and object
-// templates are the built-in resources' types (engine/io/assets.h).
+// templates are the built-in resources' types (engine/assets/assets.h).
 //
 // These are data holders: the renderer and audio layers read them; nothing here
 // draws or plays.
@@ -15,7 +15,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
-#include "engine/io/assets.h"
+#include "engine/assets/assets.h"
 
 namespace engine {
 

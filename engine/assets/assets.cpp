@@ -1,4 +1,4 @@
-#include "engine/io/assets.h"
+#include "engine/assets/assets.h"
 
 #include <png.h>
 
