@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/io/file_read.h"
 #include "foundation/exception.h"
 
 namespace fs = std::filesystem;
@@ -83,14 +84,13 @@ void FileExplore::SaveFile(const std::string& filePath, const std::string& data)
 NullableString FileExplore::ReadFile(const std::string& filePath) {
   std::error_code ec;
   if (!fs::is_regular_file(filePath, ec)) return std::nullopt;
-  std::ifstream in(filePath, std::ios::binary);
-  if (!in) throw IOException("Could not open file '" + filePath + "'");
-  // A read error marks the stream bad only through read(); streaming the buffer
-  // out would hide it and hand back a short text.
   std::string text;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) text.append(buffer, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) throw IOException("Could not read file '" + filePath + "'");
+  engine::FileReadError error;
+  if (!engine::ReadWholeFile(filePath, text, &error)) {
+    if (error.failure == engine::FileReadFailure::NotRegular) return std::nullopt;  // replaced meanwhile
+    if (error.failure == engine::FileReadFailure::Open) throw IOException("Could not open file '" + filePath + "'");
+    throw IOException("Could not read file '" + filePath + "'");
+  }
   return text;
 }
 

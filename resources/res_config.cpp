@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/application.h"
+#include "engine/io/file_read.h"
 #include "engine/io/safe_write.h"
 #include "resources/builtin_glue.h"
 #include "resources/res_log.h"
@@ -36,9 +37,9 @@ std::vector<std::string> StringList(const nlohmann::json& j, const char* key) {
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return std::nullopt;
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::string text;
+  if (!engine::ReadWholeFile(path, text)) return std::nullopt;
+  return text;
 }
 
 }  // namespace

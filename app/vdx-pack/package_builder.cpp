@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/bundle/bundle_format.h"
+#include "engine/io/file_read.h"
 #include "engine/io/safe_write.h"
 #include "foundation/md5.h"
 #include "foundation/xxtea.h"
@@ -127,9 +128,9 @@ ordered_json FileEntry(const std::string& name, const std::string& md5, double s
 }  // namespace
 
 std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw std::runtime_error(p.string() + ": cannot be read");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!engine::ReadWholeFile(p, bytes)) throw std::runtime_error(p.string() + ": cannot be read");
+    return bytes;
 }
 
 void WriteFile(const fs::path& p, const std::string& bytes) {

@@ -8,11 +8,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/bundle/bundle_assets.h"
+#include "engine/assets/bundle_assets.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "engine/io/assets.h"
+#include "engine/io/file_read.h"
+#include "engine/assets/assets.h"
 
 namespace engine {
 
@@ -32,36 +33,6 @@ void RemoveLoaded(const AssetBundle* b) {
 bool IsPng(std::string_view s) {
   static const char sig[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
   return s.size() >= 8 && std::memcmp(s.data(), sig, 8) == 0;
-}
-
-// Reads a whole file with plain read(2) into one block; false with errno text.
-bool ReadWholeFile(const std::string& path, ByteBlockPtr& out, std::string& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = "not a regular file";
-    ::close(fd);
-    return false;
-  }
-  auto block = ByteBlock::Allocate(static_cast<std::size_t>(st.st_size));
-  std::size_t got = 0;
-  while (got < block->size()) {
-    ssize_t n = ::read(fd, block->mutableData() + got, block->size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  if (got != block->size()) {
-    error = "short read";
-    return false;
-  }
-  out = std::move(block);
-  return true;
 }
 
 Rect RectFrom(const nlohmann::json& j, Rect fallback) {
@@ -156,13 +127,20 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(std::shared_ptr<const BundleData>
 }
 
 AssetBundle* AssetBundle::LoadFromFile(const std::string& path) {
-  ByteBlockPtr bytes;
-  std::string err;
-  if (!ReadWholeFile(path, bytes, err)) {
-    Debug::LogError("Unable to open archive file: " + path + " (" + err + ")");
+  std::shared_ptr<ByteBlock> block;
+  FileReadError readError;
+  if (!ReadWholeFile(
+          path,
+          [&block](std::size_t n) {
+            block = ByteBlock::Allocate(n);
+            return block->mutableData();
+          },
+          &readError)) {
+    Debug::LogError("Unable to open archive file: " + path + " (" + readError.message + ")");
     return nullptr;
   }
-  auto data = ParseBundle(std::move(bytes), &err);
+  std::string err;
+  auto data = ParseBundle(std::move(block), &err);
   if (!data) {
     Debug::LogError("Failed to read data for the AssetBundle '" + path + "': " + err);
     return nullptr;

@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/core/player.h"
 #include "engine/core/scene.h"
+#include "engine/io/file_read.h"
 
 namespace engine {
 namespace {
@@ -101,18 +102,6 @@ std::optional<Resolved> Resolve(const std::string& path, AssetType wanted) {
     }
   }
   return best;
-}
-
-bool ReadAll(const fs::path& file, std::vector<std::uint8_t>& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  auto size = static_cast<std::streamoff>(in.tellg());
-  if (size < 0) return false;
-  in.seekg(0);
-  out.resize(static_cast<std::size_t>(size));
-  if (size > 0) in.read(reinterpret_cast<char*>(out.data()), size);
-  return static_cast<bool>(in) || in.eof();
 }
 
 // ---- the cache ----
@@ -318,7 +307,7 @@ std::shared_ptr<Object> Resources::Load(const std::string& path, AssetType type)
     }
   }
   std::vector<std::uint8_t> bytes;
-  if (!ReadAll(r->file, bytes)) {
+  if (!ReadWholeFile(r->file, bytes)) {
     Debug::LogError("Resources: cannot read " + r->file.string());
     return nullptr;
   }
