@@ -3,6 +3,11 @@
 // loading state, the engine object it loaded, how many holders it has, what it
 // needs loaded first and who waits for it. The registry (ResManager) owns every
 // resource; holders only count themselves in mRefCount.
+//
+// `Res` runs the loading state machine for every kind (the checks before a
+// load, the task preamble, the state and listener changes after it); a kind
+// supplies only its own loading step (LoadStep, LoadStepAsync) and says when a
+// load can start (CanLoad). docs/architecture.md has the recipe for a new kind.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -32,6 +37,8 @@ class ResType {
 };
 
 class IRes;
+class Res;
+class ResContext;
 using IResPtr = std::shared_ptr<IRes>;
 using AssetTypeDesc = const engine::ObjectType*;  // null: any type
 using NameList = std::optional<std::vector<std::string>>;  // null and empty differ
@@ -84,6 +91,8 @@ class IRes {
   virtual bool IsDependResLoadFinish() = 0;
   virtual bool ReleaseRes() = 0;
   virtual std::string ToString() const = 0;
+  // The resource as the base class every kind derives from (null for none).
+  virtual Res* AsRes() { return nullptr; }
 };
 
 class Res : public IRes, public IEnumeratorTask, public std::enable_shared_from_this<Res> {
@@ -109,15 +118,26 @@ class Res : public IRes, public IEnumeratorTask, public std::enable_shared_from_
   void RegisteResListener(const ResListener& listener) override;
   void UnRegisteResListener(const ResListener& listener) override;
   bool UnloadImage(bool flag) override;
+  // Both loads start only from Waiting and when the kind can load (CanLoad).
   bool LoadSync() override;
   void LoadAsync() override;
   const NameList& GetDependResList() override;
   bool IsDependResLoadFinish() override;
   bool ReleaseRes() override;
   std::string ToString() const override;
+  Res* AsRes() override { return this; }
 
   // ---- IEnumeratorTask ----
+  // The queued load: gives up when nobody holds the resource any more, else runs
+  // the kind's LoadStepAsync and stores its outcome.
   engine::Task DoLoadAsync(std::function<void()> finishCallback) override;
+
+  // Reloads a loaded resource in place from the active package (hot update, a
+  // development reload): the loaded object is given back and loaded again under
+  // the same resource object, so holders, counts and names stay as they are.
+  // Refused (false) unless Ready. Kinds with a synchronous load reload at once and
+  // give its result; the others start an asynchronous load and give true.
+  bool Recreate();
 
   // ---- helpers of the kinds ----
   virtual float CalculateProgress() const;
@@ -130,6 +150,17 @@ class Res : public IRes, public IEnumeratorTask, public std::enable_shared_from_
   void UnHoldDependRes();
   std::size_t ListenerCount() const { return mResListener.size(); }
 
+  // The registry this resource is filed in; null while it is in none.
+  ResContext* Context() const { return mContext; }
+  void SetContext(ResContext* context) { mContext = context; }
+  // Remembers that dependency `index` is `dep`, so later steps reach it without
+  // asking the registry again. The loader that queued both tells it.
+  void LinkDepend(std::size_t index, const IResPtr& dep);
+  // The registered resource of dependency `index` (named `name`): the linked one
+  // while it is still filed in this resource's registry, otherwise the registry's
+  // (without creation), which is linked for next time.
+  IResPtr DependRes(std::size_t index, const std::string& name);
+
   // Fields, as the kinds and the binding see them.
   std::int32_t mRefCount = 0;
   std::string mFullName;
@@ -138,6 +169,43 @@ class Res : public IRes, public IEnumeratorTask, public std::enable_shared_from_
   std::shared_ptr<engine::Object> mAsset;
   std::vector<ResListener> mResListener;  // empty: nobody waits
   AssetTypeDesc mAssetType = nullptr;
+
+ protected:
+  // ---- the loading step each kind supplies ----
+  enum class StepResult {
+    Loaded,     // the step's asset (possibly none) is stored, Ready
+    Failed,     // logged by the step; Waiting, listeners get false
+    NotStarted  // refused before it began: back to Waiting, listeners not called
+  };
+  struct LoadOutcome {
+    StepResult result = StepResult::Failed;
+    std::shared_ptr<engine::Object> asset;
+  };
+  // Whether a load may start (the state is Waiting then): false in the base,
+  // which loads nothing.
+  virtual bool CanLoad() const { return false; }
+  // Loads on the calling thread. The base does not load synchronously.
+  virtual LoadOutcome LoadStep();
+  // Loads over frames, as a child of the queued task; fills `out`.
+  virtual engine::Task LoadStepAsync(LoadOutcome& out);
+  // Whether Recreate can reload synchronously; else it starts LoadAsync.
+  virtual bool LoadsSynchronously() const { return true; }
+  // After the task's finish callback: when it gave up for want of holders, and
+  // when its step ended.
+  virtual void OnLoadTaskAbandoned() {}
+  virtual void OnLoadTaskEnded(bool /*loaded*/) {}
+  // Before Recreate gives the loaded object back: a kind takes what changed in
+  // the active package's table.
+  virtual void OnRecreate() {}
+
+  // The registry, or the running game's one for a resource filed in none.
+  ResContext* Ctx() const;
+  // The same, but never making one.
+  ResContext* CtxIfAny() const;
+
+ private:
+  ResContext* mContext = nullptr;
+  std::vector<std::weak_ptr<Res>> mDependLinks;  // by dependency index
 };
 using ResPtr = std::shared_ptr<Res>;
 

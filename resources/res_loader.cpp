@@ -3,7 +3,6 @@
 #include "foundation/xxtea.h"
 #include "resources/res_kinds.h"
 #include "resources/res_log.h"
-#include "resources/res_manager.h"
 
 namespace VDX {
 
@@ -13,6 +12,10 @@ bool IsBundle(const IRes* r) { return dynamic_cast<const AssetBundleRes*>(r) != 
 }  // namespace
 
 ResLoader::ResLoader() = default;
+ResLoader::ResLoader(ResContext* context) : mContext(context) {}
+
+ResContext* ResLoader::Ctx() const { return mContext ? mContext : ResContext::Default(); }
+ResContext* ResLoader::CtxIfAny() const { return mContext ? mContext : ResContext::Existing(); }
 
 ResLoader::~ResLoader() { ReleaseAllRes(); }
 
@@ -20,14 +23,14 @@ ResListener ResLoader::FinishHandler() {
   return ResListener([this](bool result, IRes* res) { OnResLoadFinish(result, res); }, this, 1);
 }
 
-void ResLoader::MarkRegistryDirty() {
-  if (ResManager::HasInstance()) ResManager::Instance()->ClearOnUpdate();
+void ResLoader::MarkRegistryDirty() const {
+  if (ResContext* ctx = CtxIfAny()) ctx->ClearOnUpdate();
 }
 
 const std::string& ResLoader::ResolveName(const std::string& assetName, AssetUnitPtr& keep) const {
-  ResManager* mgr = ResManager::Instance();
-  if (!mgr) return assetName;
-  keep = mgr->ResDatas().GetAssetData(assetName);
+  ResContext* ctx = Ctx();
+  if (!ctx) return assetName;
+  keep = ctx->ResolveUnit(assetName);
   return keep ? keep->AssetName : assetName;
 }
 
@@ -52,16 +55,25 @@ std::optional<std::string> ResLoader::LoadJsonSync(const std::string& fileName) 
 
 std::shared_ptr<engine::Object> ResLoader::LoadSync(const std::string& assetName, AssetTypeDesc type) {
   AssetUnitPtr unit;
-  auto obj = DoLoadSync(ResolveName(assetName, unit), type);
+  const std::string& fullName = ResolveName(assetName, unit);
+  auto obj = LoadOne(fullName, type, unit.get());
   if (obj && type && !type->isInstance(obj.get())) return nullptr;
   return obj;
 }
 
 std::shared_ptr<engine::Object> ResLoader::DoLoadSync(const std::string& fullName, AssetTypeDesc assetType) {
-  Add2Load(fullName, assetType);
+  return LoadOne(fullName, assetType, nullptr);
+}
+
+std::shared_ptr<engine::Object> ResLoader::LoadOne(const std::string& fullName, AssetTypeDesc assetType,
+                                                   const AssetUnit* unit) {
+  IResPtr res = Queue(fullName, assetType, unit);
   LoadSync();
-  ResManager* mgr = ResManager::Instance();
-  IResPtr res = mgr ? mgr->GetRes(fullName, nullptr, false) : nullptr;
+  ResContext* ctx = Ctx();
+  // The queued resource is the registry's answer while it is still filed there;
+  // otherwise (none was made, or the registry was cleared meanwhile) ask it.
+  Res* queued = res ? res->AsRes() : nullptr;
+  if (!queued || !ctx || queued->Context() != ctx) res = ctx ? ctx->GetRes(fullName, nullptr, false) : nullptr;
   if (!res) {
     reslog::W("Failed to Load ResName:" + fullName);
     return nullptr;
@@ -71,7 +83,8 @@ std::shared_ptr<engine::Object> ResLoader::DoLoadSync(const std::string& fullNam
 
 void ResLoader::AddToLoad(const std::string& assetName) {
   AssetUnitPtr unit;
-  Add2Load(ResolveName(assetName, unit), nullptr);
+  const std::string& fullName = ResolveName(assetName, unit);
+  Queue(fullName, nullptr, unit.get());
 }
 
 void ResLoader::AddToLoadList(const std::vector<std::string>* list) {
@@ -80,8 +93,8 @@ void ResLoader::AddToLoadList(const std::vector<std::string>* list) {
 }
 
 bool ResLoader::IsAsset(const std::string& assetName) const {
-  ResManager* mgr = ResManager::Instance();
-  return mgr && mgr->IsAsset(assetName);
+  ResContext* ctx = Ctx();
+  return ctx && ctx->IsAsset(assetName);
 }
 
 float ResLoader::Progress() const {
@@ -90,16 +103,48 @@ float ResLoader::Progress() const {
   return (held - static_cast<float>(mLoadingCount)) / held;
 }
 
-void ResLoader::Add2Load(const std::string& fullName, AssetTypeDesc assetType) {
-  if (mResDictionary.count(fullName)) return;
-  ResManager* mgr = ResManager::Instance();
-  if (!mgr) return;
-  IResPtr res = mgr->GetRes(fullName, assetType, true);
-  if (!res) return;
+void ResLoader::Add2Load(const std::string& fullName, AssetTypeDesc assetType) { Queue(fullName, assetType, nullptr); }
+
+IResPtr ResLoader::Queue(const std::string& fullName, AssetTypeDesc assetType, const AssetUnit* unit) {
+  if (auto held = mResDictionary.find(fullName); held != mResDictionary.end()) {
+    if (!mQueueChain.empty()) ReportCycle(fullName);
+    return held->second;
+  }
+  ResContext* ctx = Ctx();
+  if (!ctx) return nullptr;
+  IResPtr res = ctx->GetRes(fullName, assetType, true, unit);
+  if (!res) return nullptr;
   AddRes2Array(res);
   const NameList& deps = res->GetDependResList();
-  if (!deps) return;
-  for (const auto& d : *deps) Add2Load(d, nullptr);
+  if (!deps || deps->empty()) return res;
+  Res* linkTo = res->AsRes();
+  mQueueChain.push_back(&res->FullName());
+  struct Pop {
+    std::vector<const std::string*>& chain;
+    ~Pop() { chain.pop_back(); }
+  } pop{mQueueChain};
+  // By index: a dependency's own queueing never changes this list.
+  for (std::size_t i = 0; i < deps->size(); ++i) {
+    IResPtr dep = Queue((*deps)[i], nullptr, nullptr);
+    if (dep && linkTo) linkTo->LinkDepend(i, dep);
+  }
+  return res;
+}
+
+void ResLoader::ReportCycle(const std::string& fullName) const {
+  // Only a name that is still being queued closes a cycle; one held from before
+  // is a shared dependency.
+  std::size_t from = mQueueChain.size();
+  for (std::size_t i = 0; i < mQueueChain.size(); ++i) {
+    if (*mQueueChain[i] == fullName) {
+      from = i;
+      break;
+    }
+  }
+  if (from == mQueueChain.size()) return;
+  std::string path;
+  for (std::size_t i = from; i < mQueueChain.size(); ++i) path += *mQueueChain[i] + " -> ";
+  reslog::E("[ResLoader] Dependency cycle: " + path + fullName);
 }
 
 void ResLoader::AddRes2Array(const IResPtr& res) {
@@ -177,7 +222,7 @@ void ResLoader::OnResLoadFinish(bool /*result*/, IRes* res) {
 
 void ResLoader::ReleaseRes(const std::string& fullName) {
   if (fullName.empty()) return;
-  ResManager* mgr = ResManager::HasInstance() ? ResManager::Instance() : nullptr;
+  ResContext* mgr = CtxIfAny();
   if (!mgr) return;
   IResPtr res = mgr->GetRes(fullName, nullptr, false);
   if (!res) return;

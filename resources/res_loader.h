@@ -2,6 +2,11 @@
 // it loaded (dependencies included), loads them synchronously or asynchronously
 // in dependency order, and gives them all back in one call. The script host keeps
 // one for Lua files; the scripts create their own.
+//
+// A load resolves the script's name through the asset table once and hands the
+// unit on, and the loader tells each queued resource which resources its
+// dependencies are, so a load of an asset in a bundle asks the registry once for
+// the asset and once for each bundle.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -16,12 +21,16 @@
 #include "engine/assets/assets.h"
 #include "resources/asset_datas.h"
 #include "resources/res.h"
+#include "resources/res_context.h"
 
 namespace VDX {
 
 class ResLoader : public std::enable_shared_from_this<ResLoader> {
  public:
+  // A loader of the running game's registry.
   ResLoader();
+  // A loader of `context`, which must outlive it.
+  explicit ResLoader(ResContext* context);
   // A loader that goes away gives back what it holds, so no resource keeps a
   // count (or a finish handler) for an owner that no longer exists.
   ~ResLoader();
@@ -80,12 +89,24 @@ class ResLoader : public std::enable_shared_from_this<ResLoader> {
   // The full name the table gives for `assetName` (which is returned when the
   // table does not know it); `keep` holds the table's unit the name is read from.
   const std::string& ResolveName(const std::string& assetName, AssetUnitPtr& keep) const;
+  // Add2Load's work: gives the resource now held under `fullName` (null when
+  // none could be made). `unit` is the table's unit for the name when known.
+  IResPtr Queue(const std::string& fullName, AssetTypeDesc assetType, const AssetUnit* unit);
+  std::shared_ptr<engine::Object> LoadOne(const std::string& fullName, AssetTypeDesc assetType, const AssetUnit* unit);
+  // Logs the dependency cycle that reaches `fullName` again from the names
+  // being queued.
+  void ReportCycle(const std::string& fullName) const;
   void AddRes2Array(const IResPtr& res);
+  ResContext* Ctx() const;
+  ResContext* CtxIfAny() const;
   void DoLoadAsync();
   void OnResLoadFinish(bool result, IRes* res);
   void CallListener();
   ResListener FinishHandler();
-  static void MarkRegistryDirty();
+  void MarkRegistryDirty() const;
+
+  ResContext* mContext = nullptr;  // null: the running game's registry
+  std::vector<const std::string*> mQueueChain;  // the names Queue is inside of, outermost first
 };
 using ResLoaderPtr = std::shared_ptr<ResLoader>;
 

@@ -10,6 +10,17 @@
 
 namespace VDX {
 
+ResContext* ResContext::Default() { return ResManager::Instance(); }
+ResContext* ResContext::Existing() { return ResManager::HasInstance() ? ResManager::Instance() : nullptr; }
+
+ResManager::~ResManager() {
+  for (const auto& r : mResList) Detach(r);
+}
+
+void ResManager::Detach(const IResPtr& res) {
+  if (Res* r = res->AsRes(); r && r->Context() == this) r->SetContext(nullptr);
+}
+
 void ResManager::Init() {
   ResManager* mgr = Instance();
   if (!mgr) return;
@@ -49,19 +60,32 @@ std::int32_t ResManager::CandyVersion() const {
   return c ? c->versions : 0;
 }
 
+AssetUnitPtr ResManager::ResolveUnit(const std::string& name) {
+  ++mLookups.table;
+  return mResDatas.GetAssetData(name);
+}
+
+const AssetUnit* ResManager::FindFullNameUnit(std::string_view fullName) {
+  ++mLookups.table;
+  return mResDatas.FindFullNameAssetData(fullName);
+}
+
 IResPtr ResManager::Find(const std::string& fullName) const {
+  ++mLookups.registry;
   auto it = mResDictionary.find(fullName);
   return it == mResDictionary.end() ? nullptr : it->second.res;
 }
 
-IResPtr ResManager::GetRes(const std::string& assetName, AssetTypeDesc assetType, bool createNew) {
+IResPtr ResManager::GetRes(const std::string& assetName, AssetTypeDesc assetType, bool createNew,
+                           const AssetUnit* unit) {
   if (IResPtr r = Find(assetName)) return r;
   if (!createNew) {
     reslog::I("[ResManager] CreateNew:False");
     return nullptr;
   }
-  IResPtr res = ResFactory::Create(assetName, assetType);
+  ResPtr res = ResFactory::Create(*this, assetName, assetType, unit);
   if (!res) return nullptr;
+  res->SetContext(this);
   mResList.push_back(res);
   Entry e;
   e.res = res;
@@ -142,6 +166,7 @@ void ResManager::RemoveUnusedRes() {
     it = mResDictionary.find(raw->FullName());
     if (it == mResDictionary.end() || it->second.seq != seq) continue;
     if (released) {
+      Detach(res);
       mResList.erase(it->second.pos);
       mResDictionary.erase(it);
     } else {
@@ -159,6 +184,7 @@ void ResManager::ClearAll() {
     reslog::I("[ResManager] ClearAll 卸载资源:" + r->FullName());
     r->ReleaseRes();
   }
+  for (const auto& r : all) Detach(r);
   mResList.clear();
   mResDictionary.clear();
   mSweepCandidates.clear();
@@ -168,6 +194,20 @@ void ResManager::ClearAll() {
 
 void ResManager::PrintResInfo() const {
   for (const auto& r : mResList) reslog::I(r->ToString());
+}
+
+std::size_t ResManager::RecreateLoaded() {
+  std::vector<IResPtr> all(mResList.begin(), mResList.end());
+  std::size_t failed = 0;
+  // The bundles first: an asset reloads from its bundle's new contents.
+  for (bool bundles : {true, false}) {
+    for (const auto& r : all) {
+      if (r->State() != ResState::Ready || (dynamic_cast<AssetBundleRes*>(r.get()) != nullptr) != bundles) continue;
+      Res* res = r->AsRes();
+      if (!res || !res->Recreate()) ++failed;
+    }
+  }
+  return failed;
 }
 
 void ResManager::Update() {
