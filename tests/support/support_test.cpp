@@ -1,0 +1,87 @@
+// Temporary directories, log capture and stepping a player until a condition.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "engine/core/log.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/player_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(TempDirTest, UniqueWritableAndGoneAfterwards) {
+  fs::path kept;
+  {
+    vdxtest::TempDir a("support"), b("support");
+    EXPECT_NE(a.path(), b.path());
+    EXPECT_EQ(a.path().filename().string().rfind("vdx-support-", 0), 0u);
+    fs::path p = a.Write("deep/er/file.bin", std::string("x\0y", 3));
+    EXPECT_EQ(p, a.path() / "deep/er/file.bin");
+    EXPECT_EQ(a.Read("deep/er/file.bin"), std::string("x\0y", 3));
+    EXPECT_EQ(a.Read("missing"), "");
+    EXPECT_EQ(a / "name", (a.path() / "name").string());
+    kept = a.path();
+  }
+  EXPECT_FALSE(fs::exists(kept));
+}
+
+TEST(LogCaptureTest, CollectsWhileAliveAndRestoresStderr) {
+  engine::Debug::SetStderrEnabled(true);
+  {
+    vdxtest::LogCapture log;
+    EXPECT_FALSE(engine::Debug::StderrEnabled());
+    engine::Debug::Log("first line");
+    engine::Debug::LogWarning("careful: first");
+    engine::Debug::LogError("broken");
+    engine::Debug::Log("first line");
+    EXPECT_TRUE(log.Has("first line"));
+    EXPECT_FALSE(log.Has("first"));
+    EXPECT_TRUE(log.HasPrefix("careful"));
+    EXPECT_TRUE(log.Contains(engine::LogType::Warning, "first"));
+    EXPECT_FALSE(log.Contains(engine::LogType::Error, "first"));
+    EXPECT_TRUE(log.Contains("roke"));
+    EXPECT_EQ(log.Count("first line"), 2u);
+    EXPECT_EQ(log.Count(engine::LogType::Log), 2);
+    EXPECT_EQ(log.Texts(engine::LogType::Error), std::vector<std::string>{"broken"});
+    log.Clear();
+    EXPECT_TRUE(log.lines().empty());
+  }
+  EXPECT_TRUE(engine::Debug::StderrEnabled());
+  vdxtest::LogCapture loud(vdxtest::LogCapture::Stderr::Keep);
+  EXPECT_TRUE(engine::Debug::StderrEnabled());
+}
+
+class StepUntilTest : public vdxtest::PlayerTest {};
+
+TEST_F(StepUntilTest, StopsAtTheConditionOrAtTheFirstLimit) {
+  StartPlayer();
+  struct Case {
+    const char* name;
+    int trueAfter;  // frames until the condition holds
+    vdxtest::StepLimit limit;
+    bool held;
+    int stepped;
+  };
+  const Case cases[] = {
+      {"already true", 0, {}, true, 0},
+      {"after three frames", 3, {}, true, 3},
+      {"frame limit first", 10, {.frames = 4}, false, 4},
+      {"exactly at the limit", 4, {.frames = 4}, true, 4},
+      {"time limit first", 1 << 30, {.frames = 1 << 30, .seconds = 0.05}, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int framesSeen = 0, stepped = 0;
+    // Checked before every frame: the n-th check has seen n - 1 frames.
+    bool held = vdxtest::StepUntil(*player, [&] { return framesSeen++ >= c.trueAfter; }, c.limit, &stepped);
+    EXPECT_EQ(held, c.held);
+    if (c.stepped >= 0) EXPECT_EQ(stepped, c.stepped);
+    else EXPECT_GT(stepped, 0);
+  }
+}
+
+}  // namespace
