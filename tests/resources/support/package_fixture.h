@@ -4,12 +4,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
+#include <functional>
 #include <vector>
 
 #include "engine/bundle/asset_bundle.h"
@@ -20,41 +19,13 @@
 #include "resources/asset_datas.h"
 #include "resources/res_kit_util.h"
 #include "resources/res_manager.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/player_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace vdxtest {
 
 namespace fs = std::filesystem;
-
-// Collects engine log lines while alive.
-class LogCapture {
- public:
-  LogCapture() {
-    token_ = engine::Debug::AddLogHandler([this](const std::string& c, const std::string&, engine::LogType t) {
-      lines.push_back({c, t});
-    });
-  }
-  ~LogCapture() { engine::Debug::RemoveLogHandler(token_); }
-  bool Has(const std::string& text) const {
-    for (const auto& l : lines)
-      if (l.first == text) return true;
-    return false;
-  }
-  bool HasPrefix(const std::string& prefix) const {
-    for (const auto& l : lines)
-      if (l.first.rfind(prefix, 0) == 0) return true;
-    return false;
-  }
-  std::size_t Count(const std::string& text) const {
-    std::size_t n = 0;
-    for (const auto& l : lines) n += l.first == text;
-    return n;
-  }
-  void Clear() { lines.clear(); }
-  std::vector<std::pair<std::string, engine::LogType>> lines;
-
- private:
-  int token_ = 0;
-};
 
 // One bundle of a package: its assets (name, kind, payload) and dependencies.
 struct BundleDef {
@@ -72,11 +43,6 @@ struct BundleDef {
 class PackageFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("vdx_res_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
     fs::create_directories(dir / "Resources");
     fs::create_directories(dir / "StreamingAssets");
     fs::create_directories(dir / "Persistent");
@@ -85,7 +51,6 @@ class PackageFixture : public ::testing::Test {
   void TearDown() override {
     StopPlayer();
     VDX::ResKitUtil::isCandyRes = false;
-    fs::remove_all(dir);
   }
 
   void StartPlayer(engine::PlayerOptions o = {}) {
@@ -104,13 +69,8 @@ class PackageFixture : public ::testing::Test {
   void Step(int frames = 1) {
     for (int i = 0; i < frames; ++i) player->Step(1.0f / 60);
   }
-  template <class Pred> bool StepUntil(Pred done, int maxFrames = 500) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (done()) return true;
-      player->Step(1.0f / 60);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
+  bool StepUntil(const std::function<bool()>& done, int maxFrames = 500) {
+    return vdxtest::StepUntil(*player, done, {.frames = maxFrames});
   }
 
   static void WriteText(const fs::path& p, const std::string& text) {
@@ -181,7 +141,8 @@ class PackageFixture : public ::testing::Test {
 
   VDX::ResManager* Mgr() { return VDX::ResManager::Instance(); }
 
-  fs::path dir;
+  TempDir tempDir{"resources"};
+  const fs::path dir = tempDir.path();
   std::unique_ptr<engine::Player> player;
   bool withDigests = false;  // bundle units carry the MD5 of their file
 };

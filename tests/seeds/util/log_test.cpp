@@ -23,15 +23,15 @@ TEST(SeedLogTest, LinesArePrefixedExceptExceptions) {
   Log::W("careful");
   Log::E("broken");
   Log::E(std::runtime_error("thrown"));
-  ASSERT_EQ(log.lines.size(), 4u);
-  EXPECT_EQ(log.lines[0].text, "[SolitaireSeed] hello");
-  EXPECT_EQ(log.lines[0].type, LogType::Log);
-  EXPECT_EQ(log.lines[1].text, "[SolitaireSeed] careful");
-  EXPECT_EQ(log.lines[1].type, LogType::Warning);
-  EXPECT_EQ(log.lines[2].text, "[SolitaireSeed] broken");
-  EXPECT_EQ(log.lines[2].type, LogType::Error);
-  EXPECT_EQ(log.lines[3].text, "thrown");
-  EXPECT_EQ(log.lines[3].type, LogType::Exception);
+  ASSERT_EQ(log.lines().size(), 4u);
+  EXPECT_EQ(log.lines()[0].text, "[SolitaireSeed] hello");
+  EXPECT_EQ(log.lines()[0].type, LogType::Log);
+  EXPECT_EQ(log.lines()[1].text, "[SolitaireSeed] careful");
+  EXPECT_EQ(log.lines()[1].type, LogType::Warning);
+  EXPECT_EQ(log.lines()[2].text, "[SolitaireSeed] broken");
+  EXPECT_EQ(log.lines()[2].type, LogType::Error);
+  EXPECT_EQ(log.lines()[3].text, "thrown");
+  EXPECT_EQ(log.lines()[3].type, LogType::Exception);
 }
 
 TEST(SeedLogTest, LevelsGateByThreshold) {
@@ -48,7 +48,7 @@ TEST(SeedLogTest, LevelsGateByThreshold) {
     Log::W("w");
     Log::E("e");
     Log::E(std::runtime_error("x"));
-    EXPECT_EQ(static_cast<int>(log.lines.size()), c.expected) << static_cast<int>(c.level);
+    EXPECT_EQ(static_cast<int>(log.lines().size()), c.expected) << static_cast<int>(c.level);
   }
   Log::SetLevel(LogLevel::Warning);
   seedtest::LogCapture log;
@@ -65,11 +65,11 @@ TEST(SeedLogTest, CompositeFormatting) {
   Log::I("game {0} of {1}", 3, "day");      // arguments replace placeholders
   Log::I("value {0}, {{literal}}", 0.25f);  // shortest float text; escaped braces
   Log::Wf("warn {0}", 7);
-  ASSERT_EQ(log.lines.size(), 4u);
-  EXPECT_EQ(log.lines[0].text, "[SolitaireSeed] braces {0} stay");
-  EXPECT_EQ(log.lines[1].text, "[SolitaireSeed] game 3 of day");
-  EXPECT_EQ(log.lines[2].text, "[SolitaireSeed] value 0.25, {literal}");
-  EXPECT_EQ(log.lines[3].text, "[SolitaireSeed] warn 7");
+  ASSERT_EQ(log.lines().size(), 4u);
+  EXPECT_EQ(log.lines()[0].text, "[SolitaireSeed] braces {0} stay");
+  EXPECT_EQ(log.lines()[1].text, "[SolitaireSeed] game 3 of day");
+  EXPECT_EQ(log.lines()[2].text, "[SolitaireSeed] value 0.25, {literal}");
+  EXPECT_EQ(log.lines()[3].text, "[SolitaireSeed] warn 7");
   // A warning with an argument list is always formatted, even an empty one.
   EXPECT_THROW(Log::Wf("bad {0}"), FormatError);
   EXPECT_THROW(Log::Wf("bad {"), FormatError);
