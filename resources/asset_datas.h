@@ -19,8 +19,9 @@ struct ObjectType;
 
 namespace VDX {
 
-// Asset type codes of the table. The static descriptors are the engine's type
-// for each code.
+// Asset type codes of the table: the asset kinds' table codes
+// (engine/assets/asset_kind.h) and AssetBundle's. The static descriptors are the
+// engine's type for each code.
 class ObjectAssetTypeCode {
  public:
   static constexpr std::int16_t GameObject = 1;
@@ -43,9 +44,9 @@ class ObjectAssetTypeCode {
   static const engine::ObjectType* TextAssetType();
   static const engine::ObjectType* AssetBundleType();
 
-  // Exact match against the nine types in code order; 0 when none matches.
+  // Exact match against the kinds' types and AssetBundle's; 0 when none matches.
   static std::int16_t ToCode(const engine::ObjectType* type);
-  // Codes 1..9; null for anything else.
+  // A kind's code or AssetBundle's; null for anything else.
   static const engine::ObjectType* ToType(int code);
 };
 

@@ -1,3 +1,4 @@
+#include "engine/assets/asset_kind.h"
 #include "engine/bundle/asset_bundle.h"
 #include "engine/assets/bundle_assets.h"
 #include "engine/assets/assets.h"
@@ -16,24 +17,17 @@ const engine::ObjectType* ObjectAssetTypeCode::TextAssetType() { return engine::
 const engine::ObjectType* ObjectAssetTypeCode::AssetBundleType() { return engine::TypeOf<engine::AssetBundle>(); }
 
 std::int16_t ObjectAssetTypeCode::ToCode(const engine::ObjectType* type) {
-  for (int code = 1; code <= 9; ++code)
-    if (type != nullptr && ToType(code) == type) return static_cast<std::int16_t>(code);
+  if (type == nullptr) return 0;
+  if (type == AssetBundleType()) return AssetBundle;
+  for (const engine::AssetKindInfo* kind : engine::AllAssetKinds())
+    if (kind->tableCode != 0 && kind->type() == type) return kind->tableCode;
   return 0;
 }
 
 const engine::ObjectType* ObjectAssetTypeCode::ToType(int code) {
-  switch (code) {
-    case GameObject: return GameObjectType();
-    case AudioClip: return AudioClipType();
-    case Sprite: return SpriteType();
-    case Scene: return SceneType();
-    case SpriteAtlas: return SpriteAtlasType();
-    case Mesh: return MeshType();
-    case Texture2D: return Texture2DType();
-    case TextAsset: return TextAssetType();
-    case AssetBundle: return AssetBundleType();
-    default: return nullptr;
-  }
+  if (code == AssetBundle) return AssetBundleType();
+  const engine::AssetKindInfo* kind = engine::FindAssetKindByTableCode(code);
+  return kind ? kind->type() : nullptr;
 }
 
 }  // namespace VDX

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/asset_kind.h"
 #include "engine/bundle/bundle_format.h"
 #include "engine/io/file_read.h"
 #include "engine/io/safe_write.h"
@@ -27,25 +28,14 @@ namespace {
 
 struct Kind {
     engine::AssetKind kind;
-    std::int16_t code;  // asset-table type code; 0 for kinds the table has no code for
+    std::int16_t code;   // asset-table type code; 0 for kinds the table has no code for
+    bool encrypts;       // the configuration's encryption list applies
 };
 
 Kind KindOf(const std::string& type, const std::string& where) {
-    static const std::map<std::string, Kind> kinds = {
-        {"GameObject", {engine::AssetKind::Template, 1}},
-        {"AudioClip", {engine::AssetKind::AudioClip, 2}},
-        {"Sprite", {engine::AssetKind::Sprite, 3}},
-        {"Scene", {engine::AssetKind::Scene, 4}},
-        {"SpriteAtlas", {engine::AssetKind::SpriteAtlas, 5}},
-        {"Mesh", {engine::AssetKind::Mesh, 6}},
-        {"Texture2D", {engine::AssetKind::Texture, 7}},
-        {"TextAsset", {engine::AssetKind::Text, 8}},
-        {"Material", {engine::AssetKind::Material, 0}},
-        {"Shader", {engine::AssetKind::Shader, 0}},
-    };
-    auto it = kinds.find(type);
-    if (it == kinds.end()) throw std::runtime_error(where + ": unknown asset type \"" + type + "\"");
-    return it->second;
+    const engine::AssetKindInfo* k = engine::FindAssetKindByPackType(type);
+    if (!k) throw std::runtime_error(where + ": unknown asset type \"" + type + "\"");
+    return Kind{k->kind, k->tableCode, k->packEncrypts};
 }
 
 std::string Lower(std::string s) {
@@ -203,7 +193,7 @@ BuildResult BuildPackage(const PackConfig& config, const BuildOptions& options) 
             for (const auto& a : p.assets) {
                 std::string bytes = ReadFile(options.sourceRoot / a.relPath);
                 std::string ext = fs::path(a.relPath).extension().string();
-                if (a.kind.kind == engine::AssetKind::Text &&
+                if (a.kind.encrypts &&
                     std::find(config.encrypt.begin(), config.encrypt.end(), ext) != config.encrypt.end()) {
                     bytes = VDX::XXTEA::VDXResEncrypt(bytes);
                 }

@@ -30,21 +30,18 @@ void RemoveLoaded(const AssetBundle* b) {
   l.erase(std::remove_if(l.begin(), l.end(), [b](const auto& p) { return p.get() == b; }), l.end());
 }
 
-bool IsPng(std::string_view s) {
-  static const char sig[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
-  return s.size() >= 8 && std::memcmp(s.data(), sig, 8) == 0;
-}
+// A bundle's assets as seen by a decoder: a sprite finds its texture here.
+class BundleDecodeContext : public AssetDecodeContext {
+ public:
+  explicit BundleDecodeContext(AssetBundle& bundle) : bundle_(bundle) {}
+  std::shared_ptr<Object> LoadDependency(const std::string& name, const ObjectType* type) override {
+    return bundle_.LoadAsset(name, type);
+  }
+  std::string Origin(const std::string& assetName) const override { return bundle_.bundleName() + ":" + assetName; }
 
-Rect RectFrom(const nlohmann::json& j, Rect fallback) {
-  if (j.is_array() && j.size() == 4)
-    return Rect{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
-  return fallback;
-}
-
-Vector2 PivotFrom(const nlohmann::json& j) {
-  if (j.is_array() && j.size() == 2) return Vector2{j[0].get<float>(), j[1].get<float>()};
-  return Vector2{0.5f, 0.5f};
-}
+ private:
+  AssetBundle& bundle_;
+};
 
 std::shared_ptr<AssetBundle> OpenOrLog(std::shared_ptr<const BundleData> data, const std::string& source) {
   std::string err;
@@ -55,28 +52,10 @@ std::shared_ptr<AssetBundle> OpenOrLog(std::shared_ptr<const BundleData> data, c
 
 }  // namespace
 
-const ObjectType* ObjectTypeOfKind(AssetKind kind) {
-  switch (kind) {
-    case AssetKind::Template: return TypeOf<GameObjectTemplate>();
-    case AssetKind::Text: return TypeOf<TextAsset>();
-    case AssetKind::Texture: return TypeOf<Texture2D>();
-    case AssetKind::Sprite: return TypeOf<Sprite>();
-    case AssetKind::SpriteAtlas: return TypeOf<SpriteAtlas>();
-    case AssetKind::AudioClip: return TypeOf<AudioClip>();
-    case AssetKind::Material: return TypeOf<Material>();
-    case AssetKind::Shader: return TypeOf<Shader>();
-    case AssetKind::Mesh: return TypeOf<Mesh>();
-    case AssetKind::Scene: return TypeOf<SceneAsset>();
-  }
-  return TypeOf<Object>();
-}
-
 const ObjectType* TypeOfObject(const Object* o) {
-  static const ObjectType* known[] = {
-      TypeOf<GameObjectTemplate>(), TypeOf<TextAsset>(), TypeOf<Texture2D>(), TypeOf<Sprite>(),
-      TypeOf<SpriteAtlas>(),        TypeOf<AudioClip>(), TypeOf<Material>(),  TypeOf<Shader>(),
-      TypeOf<Mesh>(),               TypeOf<SceneAsset>(), TypeOf<AssetBundle>(), TypeOf<GameObject>()};
-  for (const ObjectType* t : known)
+  for (const AssetKindInfo* k : AllAssetKinds())
+    if (k->type()->isInstance(o)) return k->type();
+  for (const ObjectType* t : {TypeOf<AssetBundle>(), TypeOf<GameObject>()})
     if (t->isInstance(o)) return t;
   return TypeOf<Object>();
 }
@@ -259,98 +238,9 @@ std::shared_ptr<Object> AssetBundle::Materialize(std::size_t index) {
   }
   std::shared_ptr<Object> obj;
   try {
-    switch (e.kind) {
-      case AssetKind::Text:
-        obj = std::make_shared<TextAsset>(std::vector<std::uint8_t>(payload.begin(), payload.end()), e.name);
-        break;
-      case AssetKind::Template: {
-        auto tree = Template::Parse(std::string(payload), data_->name + ":" + e.name);
-        if (tree) obj = std::make_shared<GameObjectTemplate>(tree, e.name);
-        break;
-      }
-      case AssetKind::Texture: {
-        auto tex = std::make_shared<Texture2D>();
-        if (tex->LoadImage(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size(), &err)) obj = tex;
-        break;
-      }
-      case AssetKind::Sprite: {
-        if (IsPng(payload)) {
-          auto tex = std::make_shared<Texture2D>();
-          if (!tex->LoadImage(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size(), &err)) break;
-          tex->set_name(e.name);
-          obj = Sprite::Create(tex, Rect{0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())});
-        } else {
-          auto j = nlohmann::json::parse(payload);
-          auto tex = std::dynamic_pointer_cast<Texture2D>(LoadAsset(j.at("texture").get<std::string>(), TypeOf<Texture2D>()));
-          if (!tex) {
-            err = "sprite texture not in bundle";
-            break;
-          }
-          Rect whole{0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())};
-          obj = Sprite::Create(tex, RectFrom(j.value("rect", nlohmann::json()), whole),
-                               PivotFrom(j.value("pivot", nlohmann::json())), j.value("pixelsPerUnit", 100.0f));
-        }
-        break;
-      }
-      case AssetKind::SpriteAtlas: {
-        auto j = nlohmann::json::parse(payload);
-        auto tex = std::dynamic_pointer_cast<Texture2D>(LoadAsset(j.at("texture").get<std::string>(), TypeOf<Texture2D>()));
-        if (!tex) {
-          err = "atlas texture not in bundle";
-          break;
-        }
-        auto atlas = std::make_shared<SpriteAtlas>();
-        atlas->SetTexture(tex);
-        Rect whole{0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())};
-        const nlohmann::json sprites = j.contains("sprites") ? j.at("sprites") : nlohmann::json::object();
-        for (auto it = sprites.begin(); it != sprites.end(); ++it) {
-          const std::string& name = it.key();
-          const nlohmann::json& v = it.value();
-          nlohmann::json rect = v.is_object() ? v.value("rect", nlohmann::json()) : v;
-          Vector2 pivot = v.is_object() ? PivotFrom(v.value("pivot", nlohmann::json())) : Vector2{0.5f, 0.5f};
-          auto sp = Sprite::Create(tex, RectFrom(rect, whole), pivot);
-          sp->set_name(name);
-          atlas->AddSprite(name, sp);
-        }
-        obj = atlas;
-        break;
-      }
-      case AssetKind::AudioClip: {
-        auto clip = std::make_shared<AudioClip>();
-        clip->SetData(std::vector<std::uint8_t>(payload.begin(), payload.end()));
-        obj = clip;
-        break;
-      }
-      case AssetKind::Material: {
-        auto j = nlohmann::json::parse(payload);
-        auto m = std::make_shared<Material>();
-        m->Set(j.value("shader", std::string()), j.value("properties", nlohmann::json::object()));
-        obj = m;
-        break;
-      }
-      case AssetKind::Shader: {
-        auto s = std::make_shared<Shader>();
-        s->SetSource(std::string(payload));
-        obj = s;
-        break;
-      }
-      case AssetKind::Mesh: {
-        auto j = nlohmann::json::parse(payload);
-        auto m = std::make_shared<Mesh>();
-        auto v = j.value("vertices", std::vector<float>());
-        for (std::size_t i = 0; i + 2 < v.size(); i += 3) m->vertices.push_back(Vector3{v[i], v[i + 1], v[i + 2]});
-        m->triangles = j.value("triangles", std::vector<int>());
-        auto uv = j.value("uv", std::vector<float>());
-        for (std::size_t i = 0; i + 1 < uv.size(); i += 2) m->uv.push_back(Vector2{uv[i], uv[i + 1]});
-        obj = m;
-        break;
-      }
-      case AssetKind::Scene: {
-        auto s = std::make_shared<SceneAsset>();
-        s->SetTree(std::make_shared<const nlohmann::json>(nlohmann::json::parse(payload)));
-        obj = s;
-        break;
-      }
+    if (const AssetKindInfo* kind = FindAssetKind(e.kind)) {
+      BundleDecodeContext context(*this);
+      obj = kind->decode(payload, e.name, context, err);
     }
   } catch (const std::exception& ex) {
     err = ex.what();

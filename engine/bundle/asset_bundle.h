@@ -129,9 +129,6 @@ class AssetBundle : public Object {
   bool loaded_ = false;
 };
 
-// The object type an entry of this kind loads as.
-const ObjectType* ObjectTypeOfKind(AssetKind kind);
-
 // Drives the asynchronous bundle and asset loads of the current player.
 class BundleSystem : public EngineSystem {
  public:

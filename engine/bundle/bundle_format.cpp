@@ -12,24 +12,6 @@
 
 namespace engine {
 
-const char* AssetKindName(AssetKind kind) {
-  switch (kind) {
-    case AssetKind::Template: return "Template";
-    case AssetKind::Text: return "Text";
-    case AssetKind::Texture: return "Texture";
-    case AssetKind::Sprite: return "Sprite";
-    case AssetKind::SpriteAtlas: return "SpriteAtlas";
-    case AssetKind::AudioClip: return "AudioClip";
-    case AssetKind::Material: return "Material";
-    case AssetKind::Shader: return "Shader";
-    case AssetKind::Mesh: return "Mesh";
-    case AssetKind::Scene: return "Scene";
-  }
-  return "Unknown";
-}
-
-bool IsValidAssetKind(std::uint8_t value) { return value >= 1 && value <= 10; }
-
 namespace {
 
 // Fuzzing builds do not enforce checksums, so inputs can reach the parsing past them.

@@ -11,26 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/assets/asset_kind.h"
 #include "engine/core/name_map.h"
 
 namespace engine {
-
-// The kinds of asset a bundle holds; the value is the stored kind byte.
-enum class AssetKind : std::uint8_t {
-  Template = 1,     // game-object template (template JSON)
-  Text = 2,         // text or data asset (raw bytes)
-  Texture = 3,      // 2D texture (PNG)
-  Sprite = 4,       // sprite (PNG, or JSON naming a texture of the bundle and a rect)
-  SpriteAtlas = 5,  // sprite atlas (JSON: a texture of the bundle and named rects)
-  AudioClip = 6,    // sound clip (raw encoded audio, WAV read for its length)
-  Material = 7,     // material (JSON)
-  Shader = 8,       // shader (JSON or source text)
-  Mesh = 9,         // mesh (JSON)
-  Scene = 10,       // scene (scene JSON)
-};
-
-const char* AssetKindName(AssetKind kind);
-bool IsValidAssetKind(std::uint8_t value);
 
 namespace bundle_format {
 inline constexpr char kMagic[8] = {'V', 'D', 'X', 'B', 'N', 'D', 'L', '\0'};

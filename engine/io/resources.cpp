@@ -8,6 +8,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "engine/assets/asset_kind.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/player.h"
@@ -19,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kTemplateSuffix = ".prefab.json";
 // Bytes an asynchronous load reads per frame, so that a large file spreads over
 // frames and reports progress instead of stalling one.
 constexpr std::size_t kAsyncReadPerFrame = 4u << 20;
@@ -43,33 +43,11 @@ bool SafeRelative(const std::string& path) {
   return true;
 }
 
-// The kind a file provides, from its name.
-AssetType KindOfFile(const std::string& fileName) {
-  std::string lower = ToLower(fileName);
-  if (EndsWith(lower, kTemplateSuffix)) return AssetType::Template;
-  if (EndsWith(lower, ".png")) return AssetType::Texture2D;
-  return AssetType::TextAsset;
-}
-
-// The resource name of a file: without its extension (".prefab.json" counts as one).
+// The resource name of a file: without its extension (a kind's ending such as
+// ".prefab.json" counts as one).
 std::string BaseName(const std::string& fileName) {
-  if (EndsWith(ToLower(fileName), kTemplateSuffix))
-    return fileName.substr(0, fileName.size() - std::string(kTemplateSuffix).size());
+  if (std::size_t ending = BuiltinEndingLength(fileName)) return fileName.substr(0, fileName.size() - ending);
   return fs::path(fileName).stem().string();
-}
-
-bool Provides(AssetType fileKind, AssetType wanted) {
-  if (wanted == AssetType::Any) return true;
-  if (wanted == AssetType::Sprite) return fileKind == AssetType::Texture2D;
-  return fileKind == wanted;
-}
-
-int KindRank(AssetType kind) {
-  switch (kind) {
-    case AssetType::Template: return 0;
-    case AssetType::Texture2D: return 1;
-    default: return 2;
-  }
 }
 
 struct Resolved {
@@ -88,17 +66,19 @@ std::optional<Resolved> Resolve(const std::string& path, AssetType wanted) {
   std::error_code ec;
   std::optional<Resolved> best;
   std::string bestName;
+  int bestRank = 0;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
     std::string name = it->path().filename().string();
     if (EndsWith(ToLower(name), ".meta") || BaseName(name) != stem) continue;
-    AssetType kind = KindOfFile(name);
-    if (!Provides(kind, wanted)) continue;
-    bool better = !best || KindRank(kind) < KindRank(KindOfFile(bestName)) ||
-                  (KindRank(kind) == KindRank(KindOfFile(bestName)) && name < bestName);
-    if (better) {
-      best = Resolved{it->path(), wanted == AssetType::Sprite ? AssetType::Sprite : kind};
+    const AssetKindInfo* kind = BuiltinKindOfFile(name, wanted);
+    if (!kind) continue;
+    // Among the files of one name an untyped load takes the lowest-ranked kind.
+    const int rank = wanted == AssetType::Any ? kind->builtinRank : 0;
+    if (!best || rank < bestRank || (rank == bestRank && name < bestName)) {
+      best = Resolved{it->path(), kind->builtinType};
       bestName = name;
+      bestRank = rank;
     }
   }
   return best;
