@@ -51,21 +51,21 @@ class AssetDecodeContext {
 };
 
 struct AssetKindInfo {
-  AssetKind kind;    // the stored byte
-  const char* name;  // in messages ("cannot decode Texture 'x'")
-  const ObjectType* (*type)();  // what an asset of the kind loads as
+  AssetKind kind{};            // the stored byte
+  const char* name = nullptr;  // in messages ("cannot decode Texture 'x'")
+  const ObjectType* (*type)() = nullptr;  // what an asset of the kind loads as
   // Makes the asset from its payload. Null when it cannot, with the reason in
   // `error` (left empty when the decoder has logged it itself). May throw; the
   // caller reports the exception as the reason.
   std::shared_ptr<Object> (*decode)(std::string_view payload, const std::string& assetName,
-                                    AssetDecodeContext& context, std::string& error);
+                                    AssetDecodeContext& context, std::string& error) = nullptr;
 
   // Built-in resources (the game's Resources/ directory): the file endings of
   // the kind, lower case ("*": any file no other kind claims), the type a load
   // asks for, and the order among files of one name in an untyped load (lowest
   // first; -1: never chosen by an untyped load, as a sprite is read from the
   // PNG an untyped load takes as a texture).
-  std::vector<std::string> builtinEndings;
+  std::vector<std::string> builtinEndings{};
   AssetType builtinType = AssetType::Any;
   int builtinRank = -1;
 
