@@ -7,9 +7,7 @@ namespace VDX {
 
 void RegisterDebugToolsLua(lua::State& state) {
   lua_State* L = state.L();
-  lua::Enum(L, "VDX.TestLuaViewLayer",
-            {{"Game", 1}, {"Bg", 2}, {"Normal", 3}, {"Mask", 4}, {"Dialog", 5}, {"Pop", 6}, {"Animation", 7},
-             {"Guide", 8}, {"Message", 9}, {"Const", 10}});
+  lua::Enum<TestLuaViewLayer>(L, "VDX.TestLuaViewLayer");
   lua::Class<TestLuaViewItem>(L, "VDX.TestLuaViewItem")
       .Constructor<>()
       .Field("prefabName", &TestLuaViewItem::prefabName)

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/component.h"
+#include "engine/core/enum_names.h"
 #include "host/lua_behaviour.h"
 
 namespace VDX {
@@ -14,6 +15,12 @@ namespace VDX {
 enum class TestLuaViewLayer : int {
   Game = 1, Bg = 2, Normal = 3, Mask = 4, Dialog = 5, Pop = 6, Animation = 7, Guide = 8, Message = 9, Const = 10,
 };
+constexpr auto EnumNames(TestLuaViewLayer) {
+  using enum TestLuaViewLayer;
+  return engine::MakeEnumNames<TestLuaViewLayer>({{"Game", Game}, {"Bg", Bg}, {"Normal", Normal},
+      {"Mask", Mask}, {"Dialog", Dialog}, {"Pop", Pop}, {"Animation", Animation}, {"Guide", Guide},
+      {"Message", Message}, {"Const", Const}});
+}
 
 struct TestLuaViewItem {
   std::string prefabName;

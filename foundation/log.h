@@ -5,6 +5,7 @@
 #include <exception>
 #include <string_view>
 
+#include "engine/core/enum_names.h"
 #include "foundation/composite_format.h"
 
 namespace VDX {
@@ -17,6 +18,11 @@ enum class LogLevel : std::int32_t {
   Normal = 4,
   Max = 5,
 };
+constexpr auto EnumNames(LogLevel) {
+  using enum LogLevel;
+  return engine::MakeEnumNames<LogLevel>({{"None", None}, {"Exception", Exception}, {"Error", Error},
+      {"Warning", Warning}, {"Normal", Normal}, {"Max", Max}});
+}
 
 class Log {
  public:

@@ -70,8 +70,7 @@ void LogE(std::string_view m) { Log::E(m); }
 void LogEF(std::string_view m, const FormatArgs& a) { Log::E(m, a); }
 
 void RegisterLog(lua::State& s) {
-  lua::Enum(s, "VDX.LogLevel",
-            {{"None", 0}, {"Exception", 1}, {"Error", 2}, {"Warning", 3}, {"Normal", 4}, {"Max", 5}});
+  lua::Enum<LogLevel>(s, "VDX.LogLevel");
   lua::Class<Log>(s, "VDX.Log")
       .StaticField("mLogLevel", &Log::mLogLevel)
       .StaticProperty("Level", &Log::Level, &Log::SetLevel)

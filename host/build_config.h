@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/enum_names.h"
 #include "foundation/singleton.h"
 
 namespace VDX {
@@ -15,6 +16,11 @@ enum class PackageType : std::int32_t {
   BackupPackage = 1,  // the start check activates downloaded packages
   HotPackage = 2,     // the same as BackupPackage at start
 };
+constexpr auto EnumNames(PackageType) {
+  using enum PackageType;
+  return engine::MakeEnumNames<PackageType>({{"Normal", Normal}, {"BackupPackage", BackupPackage},
+      {"HotPackage", HotPackage}});
+}
 
 struct BuildConfigData {
   bool debug = false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/enum_names.h"
 #include "engine/core/object.h"
 
 namespace VDX {
@@ -33,6 +34,11 @@ class LuaGameObjectBinding : public engine::Component {
 class Bind : public engine::Component {
  public:
   enum class BindType : int { DefaultOrbisElement = 0, Element = 1, Component = 2 };
+  friend constexpr auto EnumNames(BindType) {
+    using enum BindType;
+    return engine::MakeEnumNames<BindType>({{"DefaultOrbisElement", DefaultOrbisElement}, {"Element", Element},
+        {"Component", Component}});
+  }
   const char* TypeName() const override { return "Bind"; }
   unsigned FrameHooks() const override { return 0; }
   BindType bindType = BindType::DefaultOrbisElement;  // scene field "BindType"

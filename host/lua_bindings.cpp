@@ -41,7 +41,7 @@ const engine::Object* EngineObjectOf(const lua::Ref& value) {
 void RegisterHostLua(lua::State& state) {
   lua_State* L = state.L();
 
-  lua::Enum(L, "VDX.PackageType", {{"Normal", 0}, {"BackupPackage", 1}, {"HotPackage", 2}});
+  lua::Enum<PackageType>(L, "VDX.PackageType");
   lua::Class<BuildConfigData>(L, "VDX.BuildConfigData")
       .Constructor<>()
       .Field("debug", &BuildConfigData::debug)
@@ -128,7 +128,7 @@ void RegisterHostLua(lua::State& state) {
       .Field("name", &LuaBind::Item::name)
       .Property("value", [](const LuaBind::Item& i) { return i.value.Get(); });
 
-  lua::Enum(L, "VDX.Bind.BindType", {{"DefaultOrbisElement", 0}, {"Element", 1}, {"Component", 2}});
+  lua::Enum<Bind::BindType>(L, "VDX.Bind.BindType");
   lua::Class<Bind, engine::Component>(L, "VDX.Bind")
       .Property(
           "BindType", [](const Bind& b) { return static_cast<int>(b.bindType); },

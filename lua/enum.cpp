@@ -1,5 +1,7 @@
 #include "lua/enum.h"
 
+#include <span>
+
 #include "lua/global_path.h"
 #include "lua/protected_call.h"
 
@@ -13,12 +15,13 @@ int EnumNewIndex(lua_State* L) {
 }
 }  // namespace
 
-void Enum(lua_State* L, std::string_view name, std::initializer_list<std::pair<const char*, long long>> values) {
-  detail::TopGuard guard(L);
+namespace detail {
+void EnumTable(lua_State* L, std::string_view name, const EnumValue* values, std::size_t count) {
+  TopGuard guard(L);
   lua_newtable(L);  // the proxy scripts see
   lua_createtable(L, 0, 3);
-  lua_createtable(L, 0, static_cast<int>(values.size()));
-  for (auto& [key, value] : values) {
+  lua_createtable(L, 0, static_cast<int>(count));
+  for (const auto& [key, value] : std::span(values, count)) {
     lua_pushnumber(L, static_cast<lua_Number>(value));
     lua_setfield(L, -2, key);
   }
@@ -30,6 +33,11 @@ void Enum(lua_State* L, std::string_view name, std::initializer_list<std::pair<c
   lua_setfield(L, -2, "__metatable");
   lua_setmetatable(L, -2);
   SetPath(L, name);
+}
+}  // namespace detail
+
+void Enum(lua_State* L, std::string_view name, std::initializer_list<EnumValue> values) {
+  detail::EnumTable(L, name, values.begin(), values.size());
 }
 
 }  // namespace lua

@@ -117,7 +117,7 @@ void RegisterEngineBundleTypes(lua::State& s) {
 }
 
 void RegisterResObjects(lua::State& s) {
-  lua::Enum(s, "VDX.ResState", {{"Waiting", 0}, {"Loading", 1}, {"Ready", 2}});
+  lua::Enum<ResState>(s, "VDX.ResState");
   Class<ResType>(s, "VDX.ResType")
       .Constant("AssetBundle", ResType::AssetBundle)
       .Constant("ABAsset", ResType::ABAsset)

@@ -18,11 +18,16 @@
 
 #include "engine/core/object_type.h"
 #include "engine/core/coroutine.h"
+#include "engine/core/enum_names.h"
 #include "engine/core/object.h"
 
 namespace VDX {
 
 enum class ResState : std::int32_t { Waiting = 0, Loading = 1, Ready = 2 };
+constexpr auto EnumNames(ResState) {
+  using enum ResState;
+  return engine::MakeEnumNames<ResState>({{"Waiting", Waiting}, {"Loading", Loading}, {"Ready", Ready}});
+}
 const char* ResStateName(ResState s);
 
 // Kind codes for the scripts; nothing in the host branches on them.

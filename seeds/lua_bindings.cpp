@@ -114,9 +114,9 @@ void RegisterFacade(lua::State& s) {
 }
 
 void RegisterVersions(lua::State& s) {
-  lua::Enum(s, "SolitaireSeed.VersionRequestStatus", {{"None", 0}, {"Downloading", 1}, {"Success", 2}, {"Failed", 3}});
-  lua::Enum(s, "SolitaireSeed.SeedDownloadStatus", {{"None", 0}, {"Downloading", 1}, {"Success", 2}, {"Failed", 3}});
-  lua::Enum(s, "SolitaireSeed.DownloadStatus", {{"None", 0}, {"Downloading", 1}, {"Success", 2}, {"Failed", 3}});
+  lua::Enum<VersionRequestStatus>(s, "SolitaireSeed.VersionRequestStatus");
+  lua::Enum<SeedDownloadStatus>(s, "SolitaireSeed.SeedDownloadStatus");
+  lua::Enum<DownloadStatus>(s, "SolitaireSeed.DownloadStatus");
 
   lua::Class<SeedFileInfo>(s, "SolitaireSeed.SeedFileInfo")
       .Constructor<>()

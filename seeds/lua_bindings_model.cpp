@@ -55,10 +55,8 @@ lua::Table MapTable(const lua::State& s, const M& map) {
 }
 
 void RegisterCards(lua::State& s) {
-  lua::Enum(s, "SolitaireSeed.ESuit", {{"CLUBS", 0}, {"DIAMONDS", 1}, {"HEARTS", 2}, {"SPADES", 3}});
-  lua::Enum(s, "SolitaireSeed.ERank",
-            {{"EMPTY", 0}, {"ACE", 1}, {"TWO", 2}, {"THREE", 3}, {"FOUR", 4}, {"FIVE", 5}, {"SIX", 6},
-             {"SEVEN", 7}, {"EIGHT", 8}, {"NINE", 9}, {"TEN", 10}, {"JACK", 11}, {"QUEEN", 12}, {"KING", 13}});
+  lua::Enum<ESuit>(s, "SolitaireSeed.ESuit");
+  lua::Enum<ERank>(s, "SolitaireSeed.ERank");
   lua::Class<Card>(s, "SolitaireSeed.Card")
       .Constructor([](int32_t suit, int32_t rank) { return std::make_shared<Card>(suit, rank); })
       .Field("Suit", &Card::Suit)
@@ -149,14 +147,10 @@ void RegisterRandom(lua::State& s) {
 }
 
 void RegisterConfig(lua::State& s) {
-  lua::Enum(s, "SolitaireSeed.ESeedType",
-            {{"Normal_Draw1", 1}, {"Normal_Draw3", 2}, {"DayChallenge_Draw1", 3}, {"DayChallenge_Draw3", 4},
-             {"ActiveNormal_Draw1", 5}, {"ActiveNormal_Draw3", 6}});
-  lua::Enum(s, "SolitaireSeed.EGameType", {{"Normal", 0}, {"DayChallenge", 1}, {"ActiveNormal", 2}});
-  lua::Enum(s, "SolitaireSeed.EDraw", {{"Draw1", 1}, {"Draw3", 2}});
-  lua::Enum(s, "SolitaireSeed.ESeedDifficulty",
-            {{"Temp", 0}, {"Difficulty1", 1}, {"Difficulty2", 2}, {"Difficulty3", 3}, {"Difficulty4", 4},
-             {"Difficulty5", 5}, {"Difficulty6", 6}, {"Newbie", 1000}});
+  lua::Enum<ESeedType>(s, "SolitaireSeed.ESeedType");
+  lua::Enum<EGameType>(s, "SolitaireSeed.EGameType");
+  lua::Enum<EDraw>(s, "SolitaireSeed.EDraw");
+  lua::Enum<ESeedDifficulty>(s, "SolitaireSeed.ESeedDifficulty");
   lua::Class<SeedConfigHelper>(s, "SolitaireSeed.SeedConfigHelper")
       .StaticFunction("GetDraw", [](ESeedType t) { return SeedConfigHelper::GetDraw(t); })
       .StaticFunction("GetDraw", [](const SeedConfigItem& i) { return SeedConfigHelper::GetDraw(i); })
@@ -313,8 +307,7 @@ int LogWithArgs(lua_State* L) {
 }
 
 void RegisterUtil(lua::State& s) {
-  lua::Enum(s, "SolitaireSeed.LogLevel",
-            {{"None", 0}, {"Exception", 1}, {"Error", 2}, {"Warning", 3}, {"Normal", 4}, {"Max", 5}});
+  lua::Enum<LogLevel>(s, "SolitaireSeed.LogLevel");
   lua::Class<Log>(s, "SolitaireSeed.Log")
       .StaticProperty("Level", &Log::Level, &Log::SetLevel)
       .StaticFunction("I", [](const std::string& m) { Log::I(m); })

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/enum_names.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 
@@ -119,6 +120,11 @@ enum class AssetType : int {
   Sprite = 3,      // "<path>.png", the whole image, pivot at its centre
   TextAsset = 4,   // any other extension (".txt", ".json", ".bytes", ".lua", ...)
 };
+constexpr auto EnumNames(AssetType) {
+  using enum AssetType;
+  return engine::MakeEnumNames<AssetType>({{"Any", Any}, {"Template", Template}, {"Texture2D", Texture2D},
+      {"Sprite", Sprite}, {"TextAsset", TextAsset}});
+}
 
 const char* AssetTypeName(AssetType type);
 // The type of an asset object (Any for unknown objects).

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "engine/core/enum_names.h"
 #include "engine/core/math.h"
 
 namespace engine {
@@ -10,6 +11,12 @@ enum class RuntimePlatform : int {
   OSXEditor = 0, OSXPlayer = 1, WindowsPlayer = 2, WindowsEditor = 7, IPhonePlayer = 8,
   Android = 11, LinuxPlayer = 13, LinuxEditor = 16,
 };
+constexpr auto EnumNames(RuntimePlatform) {
+  using enum RuntimePlatform;
+  return engine::MakeEnumNames<RuntimePlatform>({{"OSXEditor", OSXEditor}, {"OSXPlayer", OSXPlayer},
+      {"WindowsPlayer", WindowsPlayer}, {"WindowsEditor", WindowsEditor}, {"IPhonePlayer", IPhonePlayer},
+      {"Android", Android}, {"LinuxPlayer", LinuxPlayer}, {"LinuxEditor", LinuxEditor}});
+}
 
 class Application {
  public:

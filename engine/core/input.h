@@ -3,6 +3,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/core/enum_names.h"
 #include "engine/core/math.h"
 
 namespace engine {
@@ -14,8 +15,25 @@ enum class KeyCode : int {
   Delete = 127, UpArrow = 273, DownArrow = 274, RightArrow = 275, LeftArrow = 276,
   F1 = 282, Menu = 319, Mouse0 = 323, Mouse1 = 324, Mouse2 = 325,
 };
+constexpr auto EnumNames(KeyCode) {
+  using enum KeyCode;
+  return engine::MakeEnumNames<KeyCode>({{"None", None}, {"Backspace", Backspace}, {"Tab", Tab},
+      {"Return", Return}, {"Escape", Escape}, {"Space", Space}, {"Alpha0", Alpha0}, {"Alpha1", Alpha1},
+      {"Alpha2", Alpha2}, {"Alpha3", Alpha3}, {"Alpha4", Alpha4}, {"Alpha5", Alpha5}, {"Alpha6", Alpha6},
+      {"Alpha7", Alpha7}, {"Alpha8", Alpha8}, {"Alpha9", Alpha9}, {"A", A}, {"B", B}, {"C", C}, {"D", D},
+      {"E", E}, {"F", F}, {"G", G}, {"H", H}, {"I", I}, {"J", J}, {"K", K}, {"L", L}, {"M", M}, {"N", N},
+      {"O", O}, {"P", P}, {"Q", Q}, {"R", R}, {"S", S}, {"T", T}, {"U", U}, {"V", V}, {"W", W}, {"X", X},
+      {"Y", Y}, {"Z", Z}, {"Delete", Delete}, {"UpArrow", UpArrow}, {"DownArrow", DownArrow},
+      {"RightArrow", RightArrow}, {"LeftArrow", LeftArrow}, {"F1", F1}, {"Menu", Menu}, {"Mouse0", Mouse0},
+      {"Mouse1", Mouse1}, {"Mouse2", Mouse2}});
+}
 
 enum class TouchPhase : int { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Canceled = 4 };
+constexpr auto EnumNames(TouchPhase) {
+  using enum TouchPhase;
+  return engine::MakeEnumNames<TouchPhase>({{"Began", Began}, {"Moved", Moved}, {"Stationary", Stationary},
+      {"Ended", Ended}, {"Canceled", Canceled}});
+}
 
 struct Touch {
   int fingerId = 0;

@@ -7,9 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/enum_names.h"
+
 namespace engine {
 
 enum class LogType : int { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
+constexpr auto EnumNames(LogType) {
+  using enum LogType;
+  return engine::MakeEnumNames<LogType>({{"Error", Error}, {"Assert", Assert}, {"Warning", Warning},
+      {"Log", Log}, {"Exception", Exception}});
+}
 
 const char* LogTypeName(LogType type);
 

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/enum_names.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 
@@ -37,12 +38,37 @@ enum class Ease : int {
   InExpo, OutExpo, InOutExpo, InCirc, OutCirc, InOutCirc, InElastic, OutElastic, InOutElastic,
   InBack, OutBack, InOutBack, InBounce, OutBounce, InOutBounce,
 };
+constexpr auto EnumNames(Ease) {
+  using enum Ease;
+  return engine::MakeEnumNames<Ease>({{"Unset", Unset}, {"Linear", Linear}, {"InSine", InSine},
+      {"OutSine", OutSine}, {"InOutSine", InOutSine}, {"InQuad", InQuad}, {"OutQuad", OutQuad},
+      {"InOutQuad", InOutQuad}, {"InCubic", InCubic}, {"OutCubic", OutCubic}, {"InOutCubic", InOutCubic},
+      {"InQuart", InQuart}, {"OutQuart", OutQuart}, {"InOutQuart", InOutQuart}, {"InQuint", InQuint},
+      {"OutQuint", OutQuint}, {"InOutQuint", InOutQuint}, {"InExpo", InExpo}, {"OutExpo", OutExpo},
+      {"InOutExpo", InOutExpo}, {"InCirc", InCirc}, {"OutCirc", OutCirc}, {"InOutCirc", InOutCirc},
+      {"InElastic", InElastic}, {"OutElastic", OutElastic}, {"InOutElastic", InOutElastic}, {"InBack", InBack},
+      {"OutBack", OutBack}, {"InOutBack", InOutBack}, {"InBounce", InBounce}, {"OutBounce", OutBounce},
+      {"InOutBounce", InOutBounce}});
+}
 // The eased value (0..1 in, mostly 0..1 out) of `ease` at `t` in 0..1.
 float Evaluate(Ease ease, float t);
 
 enum class LoopType : int { Restart = 0, Yoyo = 1, Incremental = 2 };
+constexpr auto EnumNames(LoopType) {
+  using enum LoopType;
+  return engine::MakeEnumNames<LoopType>({{"Restart", Restart}, {"Yoyo", Yoyo}, {"Incremental", Incremental}});
+}
 enum class PathType : int { Linear = 0, CatmullRom = 1 };
+constexpr auto EnumNames(PathType) {
+  using enum PathType;
+  return engine::MakeEnumNames<PathType>({{"Linear", Linear}, {"CatmullRom", CatmullRom}});
+}
 enum class PathMode : int { Ignore = 0, Full3D = 1, TopDown2D = 2, Sidescroller2D = 3 };
+constexpr auto EnumNames(PathMode) {
+  using enum PathMode;
+  return engine::MakeEnumNames<PathMode>({{"Ignore", Ignore}, {"Full3D", Full3D}, {"TopDown2D", TopDown2D},
+      {"Sidescroller2D", Sidescroller2D}});
+}
 
 class Tween;
 class Sequence;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/core/async_operation.h"
+#include "engine/core/enum_names.h"
 
 namespace engine {
 
@@ -35,6 +36,12 @@ enum class WebRequestResult : int {
   ProtocolError = 3,        // the server answered with a status of 400 or above
   DataProcessingError = 4,  // the body arrived but its handler could not use it (bad image)
 };
+constexpr auto EnumNames(WebRequestResult) {
+  using enum WebRequestResult;
+  return engine::MakeEnumNames<WebRequestResult>({{"InProgress", InProgress}, {"Success", Success},
+      {"ConnectionError", ConnectionError}, {"ProtocolError", ProtocolError},
+      {"DataProcessingError", DataProcessingError}});
+}
 const char* WebRequestResultName(WebRequestResult r);
 
 // A request body sent as is.

@@ -45,19 +45,8 @@ void RegisterEngineRuntime(State& s) {
       .StaticProperty("maximumDeltaTime", &Time::maximumDeltaTime, &Time::set_maximumDeltaTime)
       .StaticProperty("frameCount", &Time::frameCount);
 
-  Enum(s, "Engine.KeyCode",
-       {{"None", 0},        {"Backspace", 8},   {"Tab", 9},           {"Return", 13},      {"Escape", 27},
-        {"Space", 32},      {"Alpha0", 48},     {"Alpha1", 49},       {"Alpha2", 50},      {"Alpha3", 51},
-        {"Alpha4", 52},     {"Alpha5", 53},     {"Alpha6", 54},       {"Alpha7", 55},      {"Alpha8", 56},
-        {"Alpha9", 57},     {"A", 97},          {"B", 98},            {"C", 99},           {"D", 100},
-        {"E", 101},         {"F", 102},         {"G", 103},           {"H", 104},          {"I", 105},
-        {"J", 106},         {"K", 107},         {"L", 108},           {"M", 109},          {"N", 110},
-        {"O", 111},         {"P", 112},         {"Q", 113},           {"R", 114},          {"S", 115},
-        {"T", 116},         {"U", 117},         {"V", 118},           {"W", 119},          {"X", 120},
-        {"Y", 121},         {"Z", 122},         {"Delete", 127},      {"UpArrow", 273},    {"DownArrow", 274},
-        {"RightArrow", 275}, {"LeftArrow", 276}, {"F1", 282},         {"Menu", 319},       {"Mouse0", 323},
-        {"Mouse1", 324},    {"Mouse2", 325}});
-  Enum(s, "Engine.TouchPhase", {{"Began", 0}, {"Moved", 1}, {"Stationary", 2}, {"Ended", 3}, {"Canceled", 4}});
+  Enum<engine::KeyCode>(s, "Engine.KeyCode");
+  Enum<engine::TouchPhase>(s, "Engine.TouchPhase");
   Class<engine::Touch>(s, "Engine.Touch")
       .Constructor<>()
       .Field("fingerId", &engine::Touch::fingerId)
@@ -87,9 +76,7 @@ void RegisterEngineRuntime(State& s) {
 
   using engine::Application;
   using engine::Screen;
-  Enum(s, "Engine.RuntimePlatform",
-       {{"OSXEditor", 0}, {"OSXPlayer", 1}, {"WindowsPlayer", 2}, {"WindowsEditor", 7}, {"IPhonePlayer", 8},
-        {"Android", 11}, {"LinuxPlayer", 13}, {"LinuxEditor", 16}});
+  Enum<engine::RuntimePlatform>(s, "Engine.RuntimePlatform");
   Class<Application>(s, "Engine.Application")
       .StaticProperty("platform", &Application::platform)
       .StaticProperty("isMobilePlatform", &Application::isMobilePlatform)
@@ -120,7 +107,7 @@ void RegisterEngineRuntime(State& s) {
   Class<engine::QualitySettings>(s, "Engine.QualitySettings")
       .StaticProperty("vSyncCount", &engine::QualitySettings::vSyncCount, &engine::QualitySettings::set_vSyncCount);
 
-  Enum(s, "Engine.LogType", {{"Error", 0}, {"Assert", 1}, {"Warning", 2}, {"Log", 3}, {"Exception", 4}});
+  Enum<engine::LogType>(s, "Engine.LogType");
   Class<engine::Debug>(s, "Engine.Debug")
       .RawStaticFunction<&DebugLog<&engine::Debug::Log>>("Log")
       .RawStaticFunction<&DebugLog<&engine::Debug::LogWarning>>("LogWarning")

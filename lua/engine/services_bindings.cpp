@@ -57,7 +57,7 @@ void RegisterAsync(State& s) {
 
 void RegisterResources(State& s) {
   using engine::Resources;
-  Enum(s, "Engine.AssetType", {{"Any", 0}, {"Template", 1}, {"Texture2D", 2}, {"Sprite", 3}, {"TextAsset", 4}});
+  Enum<engine::AssetType>(s, "Engine.AssetType");
   Class<engine::TextAsset, engine::Object>(s, "Engine.TextAsset")
       .Property("text", &engine::TextAsset::text)
       .Property("bytes", [](const engine::TextAsset& t) { return t.bytes(); })
@@ -103,8 +103,7 @@ void RegisterResources(State& s) {
 
 void RegisterWeb(State& s) {
   using engine::WebRequest;
-  Enum(s, "Engine.WebRequestResult",
-       {{"InProgress", 0}, {"Success", 1}, {"ConnectionError", 2}, {"ProtocolError", 3}, {"DataProcessingError", 4}});
+  Enum<engine::WebRequestResult>(s, "Engine.WebRequestResult");
   Class<engine::UploadHandler>(s, "Engine.UploadHandler")
       .Field("contentType", &engine::UploadHandler::contentType)
       .Property("data", [](const engine::UploadHandler& u) { return u.data(); });
@@ -170,17 +169,10 @@ engine::TweenCallback Callback(const Function& f) {
 
 void RegisterTweens(State& s) {
   using engine::Twirl;
-  Enum(s, "Engine.Ease",
-       {{"Unset", 0},       {"Linear", 1},     {"InSine", 2},      {"OutSine", 3},       {"InOutSine", 4},
-        {"InQuad", 5},      {"OutQuad", 6},    {"InOutQuad", 7},   {"InCubic", 8},       {"OutCubic", 9},
-        {"InOutCubic", 10}, {"InQuart", 11},   {"OutQuart", 12},   {"InOutQuart", 13},   {"InQuint", 14},
-        {"OutQuint", 15},   {"InOutQuint", 16}, {"InExpo", 17},    {"OutExpo", 18},      {"InOutExpo", 19},
-        {"InCirc", 20},     {"OutCirc", 21},   {"InOutCirc", 22},  {"InElastic", 23},    {"OutElastic", 24},
-        {"InOutElastic", 25}, {"InBack", 26},  {"OutBack", 27},    {"InOutBack", 28},    {"InBounce", 29},
-        {"OutBounce", 30},  {"InOutBounce", 31}});
-  Enum(s, "Engine.LoopType", {{"Restart", 0}, {"Yoyo", 1}, {"Incremental", 2}});
-  Enum(s, "Engine.PathType", {{"Linear", 0}, {"CatmullRom", 1}});
-  Enum(s, "Engine.PathMode", {{"Ignore", 0}, {"Full3D", 1}, {"TopDown2D", 2}, {"Sidescroller2D", 3}});
+  Enum<engine::Ease>(s, "Engine.Ease");
+  Enum<engine::LoopType>(s, "Engine.LoopType");
+  Enum<engine::PathType>(s, "Engine.PathType");
+  Enum<engine::PathMode>(s, "Engine.PathMode");
 
   Class<Tween>(s, "Engine.Tween")
       .Method("SetEase", [](Tween& t, engine::Ease e) { return t.SetEase(e); })

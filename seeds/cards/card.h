@@ -3,9 +3,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/enum_names.h"
+
 namespace SolitaireSeed {
 
 enum class ESuit : std::int32_t { CLUBS = 0, DIAMONDS = 1, HEARTS = 2, SPADES = 3 };
+constexpr auto EnumNames(ESuit) {
+  using enum ESuit;
+  return engine::MakeEnumNames<ESuit>({{"CLUBS", CLUBS}, {"DIAMONDS", DIAMONDS}, {"HEARTS", HEARTS},
+      {"SPADES", SPADES}});
+}
 
 enum class ERank : std::int32_t {
   EMPTY = 0,
@@ -23,6 +30,12 @@ enum class ERank : std::int32_t {
   QUEEN = 12,
   KING = 13,
 };
+constexpr auto EnumNames(ERank) {
+  using enum ERank;
+  return engine::MakeEnumNames<ERank>({{"EMPTY", EMPTY}, {"ACE", ACE}, {"TWO", TWO}, {"THREE", THREE},
+      {"FOUR", FOUR}, {"FIVE", FIVE}, {"SIX", SIX}, {"SEVEN", SEVEN}, {"EIGHT", EIGHT}, {"NINE", NINE},
+      {"TEN", TEN}, {"JACK", JACK}, {"QUEEN", QUEEN}, {"KING", KING}});
+}
 
 // Any integer values may be stored: decoding bad text gives odd cards, not errors.
 struct Card {

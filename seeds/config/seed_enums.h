@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/core/enum_names.h"
+
 namespace SolitaireSeed {
 
 // A seed table's type: game mode and draw count.
@@ -12,10 +14,25 @@ enum class ESeedType : std::int32_t {
   ActiveNormal_Draw1 = 5,
   ActiveNormal_Draw3 = 6,
 };
+constexpr auto EnumNames(ESeedType) {
+  using enum ESeedType;
+  return engine::MakeEnumNames<ESeedType>({{"Normal_Draw1", Normal_Draw1}, {"Normal_Draw3", Normal_Draw3},
+      {"DayChallenge_Draw1", DayChallenge_Draw1}, {"DayChallenge_Draw3", DayChallenge_Draw3},
+      {"ActiveNormal_Draw1", ActiveNormal_Draw1}, {"ActiveNormal_Draw3", ActiveNormal_Draw3}});
+}
 
 enum class EGameType : std::int32_t { Normal = 0, DayChallenge = 1, ActiveNormal = 2 };
+constexpr auto EnumNames(EGameType) {
+  using enum EGameType;
+  return engine::MakeEnumNames<EGameType>({{"Normal", Normal}, {"DayChallenge", DayChallenge},
+      {"ActiveNormal", ActiveNormal}});
+}
 
 enum class EDraw : std::int32_t { Draw1 = 1, Draw3 = 2 };
+constexpr auto EnumNames(EDraw) {
+  using enum EDraw;
+  return engine::MakeEnumNames<EDraw>({{"Draw1", Draw1}, {"Draw3", Draw3}});
+}
 
 enum class ESeedDifficulty : std::int32_t {
   Temp = 0,
@@ -27,6 +44,12 @@ enum class ESeedDifficulty : std::int32_t {
   Difficulty6 = 6,
   Newbie = 1000,
 };
+constexpr auto EnumNames(ESeedDifficulty) {
+  using enum ESeedDifficulty;
+  return engine::MakeEnumNames<ESeedDifficulty>({{"Temp", Temp}, {"Difficulty1", Difficulty1},
+      {"Difficulty2", Difficulty2}, {"Difficulty3", Difficulty3}, {"Difficulty4", Difficulty4},
+      {"Difficulty5", Difficulty5}, {"Difficulty6", Difficulty6}, {"Newbie", Newbie}});
+}
 
 class SeedConfigItem;
 

@@ -7,10 +7,16 @@
 #include <string>
 
 #include "engine/core/coroutine.h"
+#include "engine/core/enum_names.h"
 
 namespace SolitaireSeed {
 
 enum class DownloadStatus : int { None = 0, Downloading = 1, Success = 2, Failed = 3 };
+constexpr auto EnumNames(DownloadStatus) {
+  using enum DownloadStatus;
+  return engine::MakeEnumNames<DownloadStatus>({{"None", None}, {"Downloading", Downloading},
+      {"Success", Success}, {"Failed", Failed}});
+}
 
 // Downloads one file to SavePath and checks its MD5, with up to MaxRetryTimes
 // attempts (alternating with FallbackUrl when one is set).

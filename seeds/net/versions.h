@@ -9,13 +9,24 @@
 #include <vector>
 
 #include "engine/core/coroutine.h"
+#include "engine/core/enum_names.h"
 #include "seeds/net/file_downloader.h"
 #include "seeds/net/version_manifest.h"
 
 namespace SolitaireSeed {
 
 enum class VersionRequestStatus : int { None = 0, Downloading = 1, Success = 2, Failed = 3 };
+constexpr auto EnumNames(VersionRequestStatus) {
+  using enum VersionRequestStatus;
+  return engine::MakeEnumNames<VersionRequestStatus>({{"None", None}, {"Downloading", Downloading},
+      {"Success", Success}, {"Failed", Failed}});
+}
 enum class SeedDownloadStatus : int { None = 0, Downloading = 1, Success = 2, Failed = 3 };
+constexpr auto EnumNames(SeedDownloadStatus) {
+  using enum SeedDownloadStatus;
+  return engine::MakeEnumNames<SeedDownloadStatus>({{"None", None}, {"Downloading", Downloading},
+      {"Success", Success}, {"Failed", Failed}});
+}
 
 inline constexpr const char kSeedVersionFileName[] = "solitaire_seed_version.json";
 inline constexpr const char kDownloadCacheDir[] = "DownloadCache/";

@@ -9,11 +9,17 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/enum_names.h"
 #include "seeds/util/text.h"
 
 namespace SolitaireSeed {
 
 enum class LogLevel : std::int32_t { None = 0, Exception = 1, Error = 2, Warning = 3, Normal = 4, Max = 5 };
+constexpr auto EnumNames(LogLevel) {
+  using enum LogLevel;
+  return engine::MakeEnumNames<LogLevel>({{"None", None}, {"Exception", Exception}, {"Error", Error},
+      {"Warning", Warning}, {"Normal", Normal}, {"Max", Max}});
+}
 
 namespace detail {
 inline std::string LogArg(const std::string& v) { return v; }

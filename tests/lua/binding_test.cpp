@@ -28,6 +28,22 @@ struct Counter {
   void setValue(int v) { value = v; }
   static int Twice(int x) { return 2 * x; }
 };
+// Names beside the enums, as engine and framework headers write them: values
+// with gaps, a negative one, and an enum nested in a class.
+enum class Gate : int { Closed = -1, Open = 0, Locked = 40 };
+constexpr auto EnumNames(Gate) {
+  using enum Gate;
+  return engine::MakeEnumNames<Gate>({{"Closed", Closed}, {"Open", Open}, {"Locked", Locked}});
+}
+struct Door {
+  enum class Side : std::int32_t { Left = 1, Right = 2 };
+  friend constexpr auto EnumNames(Side) {
+    using enum Side;
+    return engine::MakeEnumNames<Side>({{"Left", Left}, {"Right", Right}});
+  }
+};
+static_assert(engine::NamedEnum<Gate> && engine::NamedEnum<Door::Side> && !engine::NamedEnum<int>);
+
 int Counter::alive = 0;
 int Counter::total = 0;
 bool Counter::flag = false;
@@ -89,6 +105,8 @@ class BindingTest : public ::testing::Test {
     lua::Class<Circle, Shape>(state, "VDX.Shape.Circle").Field("radius", &Circle::radius);
     lua::Class<Shape>(state, "VDX.Shape").StaticFunction("Get", &AsShape);
     lua::Enum(state, "VDX.Mode", {{"Waiting", 0}, {"Loading", 1}, {"Ready", 2}});
+    lua::Enum<Gate>(state, "VDX.Gate");
+    lua::Enum<Door::Side>(state, "VDX.Door.Side");
   }
 
   // Host-side calls leave the stack as they found it.
@@ -173,6 +191,18 @@ TEST_F(BindingTest, EnumsAreReadOnlyIntegers) {
     ok = pcall(function() VDX.Mode.Other = 5 end)
     assert(not ok and VDX.Mode.Ready == 2 and VDX.Mode.Other == nil)
   )");
+}
+
+TEST_F(BindingTest, EnumsBoundFromTheirNameTableReadTheEnumsOwnValues) {
+  Run(R"(
+    assert(VDX.Gate.Closed == -1 and VDX.Gate.Open == 0 and VDX.Gate.Locked == 40)
+    assert(VDX.Door.Side.Left == 1 and VDX.Door.Side.Right == 2 and VDX.Door.Side.Up == nil)
+    local ok, err = pcall(function() VDX.Door.Side.Left = 3 end)
+    assert(not ok and err:find("cannot set VDX.Door.Side.Left: enums are read%-only"), err)
+  )");
+  EXPECT_STREQ(engine::NameOf(Gate::Locked), "Locked");
+  EXPECT_STREQ(engine::NameOf(static_cast<Gate>(7), "?"), "?");
+  EXPECT_STREQ(engine::NameOf(Door::Side::Right), "Right");
 }
 
 TEST_F(BindingTest, ArgumentErrorsNameTheArgument) {
