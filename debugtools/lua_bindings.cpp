@@ -1,6 +1,7 @@
 #include "debugtools/lua_bindings.h"
 
 #include "debugtools/test_components.h"
+#include "lua/engine/component_fields.h"
 #include "lua/lua.h"
 
 namespace VDX {
@@ -14,8 +15,9 @@ void RegisterDebugToolsLua(lua::State& state) {
       .Property(
           "viewLayer", [](const TestLuaViewItem& i) { return static_cast<int>(i.viewLayer); },
           [](TestLuaViewItem& i, int v) { i.viewLayer = static_cast<TestLuaViewLayer>(v); });
+  RegisterDebugComponents();  // the serialized fields, declared once for scenes and scripts
+  lua::BindSerializedFields<TestDelayCall, engine::Component>(L, "VDX.TestDelayCall");
   lua::Class<TestDelayCall, engine::Component>(L, "VDX.TestDelayCall")
-      .Field("CallLuaFile", &TestDelayCall::CallLuaFile)
       .Method("RefreshLua", &TestDelayCall::RefreshLua);
   lua::Class<TestLuaBehaviour, LuaBehaviour>(L, "VDX.TestLuaBehaviour");
 }

@@ -43,9 +43,7 @@ void RegisterHostComponents() {
     ComponentRegistry::Register<LuaGameObjectBinding>("LuaGameObjectBinding")
         .Field("LuaFilePath", &LuaGameObjectBinding::LuaFilePath);
     ComponentRegistry::Register<Bind>("Bind")
-        .Field(
-            "BindType", [](const Bind& b) { return nlohmann::json(static_cast<int>(b.bindType)); },
-            [](Bind& b, const nlohmann::json& j) { b.bindType = static_cast<Bind::BindType>(j.get<int>()); })
+        .Field("BindType", &Bind::bindType)  // its number in scene files and scripts
         .Field("TypeName", &Bind::TypeName_)
         .Field("ClassName", &Bind::ClassName);
     ComponentRegistry::Register<Coroutine_Runner>("Coroutine_Runner");

@@ -2,11 +2,13 @@
 
 #include "host/build_config.h"
 #include "host/data_components.h"
+#include "host/host_setup.h"
 #include "host/lua_behaviour.h"
 #include "host/lua_tools.h"
 #include "host/main.h"
 #include "host/scriptor_manager.h"
 #include "host/sdk_messenger.h"
+#include "lua/engine/component_fields.h"
 #include "lua/engine/engine_lua.h"
 #include "lua/lua.h"
 
@@ -96,8 +98,11 @@ void RegisterHostLua(lua::State& state) {
       .Method("RestartGame", &Main::RestartGame);
   lua::Class<EnterGame, engine::Component>(L, "VDX.EnterGame");
 
+  // Serialized fields come from the component registry (host_setup.cpp), which
+  // scene loading reads too; members bound after them are the scripts' own view.
+  RegisterHostComponents();
+  lua::BindSerializedFields<LuaBehaviour, engine::Component>(L, "VDX.LuaBehaviour");
   lua::Class<LuaBehaviour, engine::Component>(L, "VDX.LuaBehaviour")
-      .Field("LuaFilePath", &LuaBehaviour::LuaFilePath)
       .Property("scriptEnv", [](LuaBehaviour& b) { return b.scriptEnv; })
       .Property("luaStart", [](LuaBehaviour& b) { return b.luaStart; })
       .Property("luaUpdate", [](LuaBehaviour& b) { return b.luaUpdate; })
@@ -114,8 +119,8 @@ void RegisterHostLua(lua::State& state) {
           "value", [](const Injection& i) { return i.Resolve(); },
           [](Injection& i, engine::GameObject* go) { i.value = go; });
 
+  lua::BindSerializedFields<LuaBind, engine::Component>(L, "VDX.LuaBind");
   lua::Class<LuaBind, engine::Component>(L, "VDX.LuaBind")
-      .Field("LuaScriptPath", &LuaBind::LuaScriptPath)
       .Property("resList",
                 [](LuaBind& b) {
                   std::vector<engine::Object*> out;
@@ -129,12 +134,8 @@ void RegisterHostLua(lua::State& state) {
       .Property("value", [](const LuaBind::Item& i) { return i.value.Get(); });
 
   lua::Enum<Bind::BindType>(L, "VDX.Bind.BindType");
+  lua::BindSerializedFields<Bind, engine::Component>(L, "VDX.Bind");  // BindType, TypeName, ClassName
   lua::Class<Bind, engine::Component>(L, "VDX.Bind")
-      .Property(
-          "BindType", [](const Bind& b) { return static_cast<int>(b.bindType); },
-          [](Bind& b, int v) { b.bindType = static_cast<Bind::BindType>(v); })
-      .Field("TypeName", &Bind::TypeName_)
-      .Field("ClassName", &Bind::ClassName)
       .Method("GetBindType", [](const Bind& b) { return static_cast<int>(b.GetBindType()); })
       .Property("ComponentName", &Bind::ComponentName);
   lua::Class<Coroutine_Runner, engine::Component>(L, "VDX.Coroutine_Runner");

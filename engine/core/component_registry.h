@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +39,13 @@ struct FieldInfo {
   std::string name;
   std::function<nlohmann::json(const Component&)> get;
   std::function<void(Component&, const nlohmann::json&)> set;
+  // Data-member fields also carry their value type and typed accessors, so a
+  // binding can hand the value over as itself rather than as JSON. An enum
+  // member reads and writes as its underlying integer type. Computed fields
+  // leave valueType void and the accessors empty.
+  std::type_index valueType{typeid(void)};
+  std::function<void(const Component&, void* out)> read;   // *out is a valueType
+  std::function<void(Component&, const void* in)> write;   // *in is a valueType
 };
 
 struct ComponentType {
@@ -49,6 +57,11 @@ struct ComponentType {
 };
 
 class ComponentRegistry {
+  template <class V, class = void>
+  struct ValueOf { using type = V; };
+  template <class V>
+  struct ValueOf<V, std::enable_if_t<std::is_enum_v<V>>> { using type = std::underlying_type_t<V>; };
+
  public:
   template <class T>
   class Builder {
@@ -56,9 +69,17 @@ class ComponentRegistry {
     explicit Builder(ComponentType* t) : type_(t) {}
     template <class V>
     Builder& Field(const std::string& name, V T::*member) {
-      type_->fields.push_back(FieldInfo{
-          name, [member](const Component& c) { return nlohmann::json(static_cast<const T&>(c).*member); },
-          [member](Component& c, const nlohmann::json& j) { static_cast<T&>(c).*member = j.get<V>(); }});
+      using Plain = typename ValueOf<V>::type;
+      FieldInfo f{name, [member](const Component& c) { return nlohmann::json(static_cast<const T&>(c).*member); },
+                  [member](Component& c, const nlohmann::json& j) { static_cast<T&>(c).*member = j.get<V>(); }};
+      f.valueType = typeid(Plain);
+      f.read = [member](const Component& c, void* out) {
+        *static_cast<Plain*>(out) = static_cast<Plain>(static_cast<const T&>(c).*member);
+      };
+      f.write = [member](Component& c, const void* in) {
+        static_cast<T&>(c).*member = static_cast<V>(*static_cast<const Plain*>(in));
+      };
+      type_->fields.push_back(std::move(f));
       return *this;
     }
     Builder& Field(const std::string& name, std::function<nlohmann::json(const T&)> get,

@@ -1,7 +1,10 @@
 // The host's names as the scripts see them, and the messenger object.
 #include <gtest/gtest.h>
 
+#include "engine/core/component_registry.h"
+#include "engine/core/game_object.h"
 #include "host/build_config.h"
+#include "host/data_components.h"
 #include "host/lua_tools.h"
 #include "host/scriptor_manager.h"
 #include "host/sdk_messenger.h"
@@ -56,6 +59,38 @@ TEST_F(HostBindings, ScriptSideNames) {
   Env().DoString("VDX.ScriptorManager.PUBLIC_KEY = 'x'");
   EXPECT_EQ(VDX::ScriptorManager::PUBLIC_KEY, "x");
   VDX::ScriptorManager::PUBLIC_KEY = key;
+}
+
+TEST_F(HostBindings, DataComponentFieldsAreTheSceneFieldsTyped) {
+  // The fields are declared once, for scene files; scripts reach the same ones
+  // with their C++ types (the bind type as its number).
+  Env().DoString(R"lua(
+    local go = Engine.GameObject("Data")
+    local b = go:AddComponent("Bind")
+    assert(b.BindType == VDX.Bind.BindType.DefaultOrbisElement and b.TypeName == '' and b.ClassName == '')
+    b.BindType = VDX.Bind.BindType.Component; b.TypeName = 'Engine.Transform'; b.ClassName = 'Board'
+    assert(b:GetBindType() == 2 and b.BindType == 2)
+    local ok, err = pcall(function() b.BindType = 'Element' end)
+    assert(not ok and err:find("bad value for 'BindType' %(number expected, got string%)"), err)
+    local lb = go:AddComponent("LuaBind")
+    lb.LuaScriptPath = 'ui.Board'
+    local beh = go:AddComponent("LuaBehaviour")
+    assert(beh.LuaFilePath == '')
+    ok, err = pcall(function() beh.LuaFilePath = {} end)
+    assert(not ok and err:find("bad value for 'LuaFilePath' %(string expected, got table%)"), err)
+  )lua");
+  auto* go = engine::GameObject::Find("Data");
+  ASSERT_NE(go, nullptr);
+  auto* bind = go->GetComponent<VDX::Bind>();
+  ASSERT_NE(bind, nullptr);
+  EXPECT_EQ(bind->bindType, VDX::Bind::BindType::Component);
+  EXPECT_EQ(bind->TypeName_, "Engine.Transform");
+  EXPECT_EQ(bind->ClassName, "Board");
+  EXPECT_EQ(go->GetComponent<VDX::LuaBind>()->LuaScriptPath, "ui.Board");
+  // What scripts wrote is what a scene file gets.
+  const auto* type = engine::ComponentRegistry::Find("Bind");
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(type->FindField("BindType")->get(*bind), nlohmann::json(2));
 }
 
 TEST_F(HostBindings, IsNullLogsForNilAndDestroyed) {

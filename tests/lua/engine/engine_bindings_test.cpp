@@ -18,6 +18,7 @@
 #include "engine/core/player.h"
 #include "engine/io/resources.h"
 #include "engine/tween/tween.h"
+#include "lua/engine/component_fields.h"
 #include "lua/engine/engine_lua.h"
 #include "lua/lua.h"
 
@@ -234,6 +235,85 @@ TEST_F(EngineBindings, ComponentSerializedFieldsAndErrors) {
     assert(not ok and err:find("has no serialized field 'speed'"), err)
     Engine.Debug.Log({})  -- any value is logged as tostring gives it
   )");
+}
+
+// A component whose fields are declared once, in the registry, and bound for
+// scripts from there.
+struct Lamp : engine::Component {
+  enum class Mode : int { Off = 0, Steady = 1, Blink = 2 };
+  const char* TypeName() const override { return "LuaTestLamp"; }
+  std::string label = "lamp";
+  int level = 3;
+  bool lit = false;
+  engine::Vector3 offset{1, 2, 3};
+  Mode mode = Mode::Steady;
+  std::string note = "plain";  // a computed field: serialized upper-cased
+};
+
+TEST_F(EngineBindings, SerializedFieldsFromTheRegistryAreTypedScriptProperties) {
+  static const bool registered = [] {
+    engine::ComponentRegistry::Register<Lamp>("LuaTestLamp")
+        .Field("label", &Lamp::label)
+        .Field("level", &Lamp::level)
+        .Field("lit", &Lamp::lit)
+        .Field("offset", &Lamp::offset)
+        .Field("mode", &Lamp::mode)
+        .Field(
+            "note", [](const Lamp& l) { return nlohmann::json(l.note + "!"); },
+            [](Lamp& l, const nlohmann::json& j) { l.note = j.get<std::string>(); });
+    return true;
+  }();
+  (void)registered;
+  lua::BindSerializedFields<Lamp, engine::Component>(*state, "Test.Lamp");
+  // A member bound afterwards under a field's name is the one scripts see.
+  lua::Class<Lamp, engine::Component>(*state, "Test.Lamp").Property("label", [](const Lamp& l) {
+    return "<" + l.label + ">";
+  });
+  Run(R"lua(
+    local go = Engine.GameObject("L")
+    lamp = go:AddComponent("LuaTestLamp")
+    assert(tostring(lamp):find("^Test.Lamp"), tostring(lamp))
+    assert(lamp.level == 3 and lamp.lit == false and lamp.mode == 1 and lamp.label == "<lamp>")
+    assert(lamp.offset.y == 2)
+    lamp.level = 7; lamp.lit = true; lamp.mode = 2; lamp.offset = Engine.Vector3(4, 5, 6)
+    lamp.note = "hi"                       -- computed: through the component fallback
+    assert(lamp.note == "hi!", lamp.note)
+    local cases = {
+      {function() lamp.level = "x" end, "bad value for 'level' %(number expected, got string%)"},
+      {function() lamp.level = 2^40 end, "number has no integer representation"},
+      {function() lamp.mode = {} end, "bad value for 'mode' %(number expected, got table%)"},
+      {function() lamp.offset = 1 end, "bad value for 'offset' %(Engine.Vector3 expected, got number%)"},
+    }
+    for i, c in ipairs(cases) do
+      local ok, err = pcall(c[1])
+      assert(not ok and err:find(c[2]), i .. ": " .. tostring(err))
+    end
+    lamp.label = "x"                       -- the registry's setter stays beside the new getter
+    assert(lamp.label == "<x>")
+  )lua");
+  auto* lamp = engine::GameObject::Find("L")->GetComponent<Lamp>();
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_EQ(lamp->level, 7);
+  EXPECT_TRUE(lamp->lit);
+  EXPECT_EQ(lamp->mode, Lamp::Mode::Blink);
+  EXPECT_FLOAT_EQ(lamp->offset.z, 6);
+  EXPECT_EQ(lamp->note, "hi");
+  EXPECT_EQ(lamp->label, "x");
+  // Scene files read the same entries: what a script wrote is what a scene saves.
+  const engine::ComponentType* type = engine::ComponentRegistry::Find("LuaTestLamp");
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(type->FindField("mode")->get(*lamp), nlohmann::json(2));
+  EXPECT_EQ(type->FindField("level")->get(*lamp), nlohmann::json(7));
+
+  struct Unregistered : engine::Component {
+    const char* TypeName() const override { return "Unregistered"; }
+  };
+  try {
+    lua::BindSerializedFields<Unregistered, engine::Component>(*state, "Test.Unregistered");
+    FAIL() << "an unregistered component binds no fields silently";
+  } catch (const lua::Error& e) {
+    EXPECT_STREQ(e.what(), "the component behind Test.Unregistered is not registered");
+  }
 }
 
 TEST_F(EngineBindings, ScriptCoroutinesRunAsFrameSteppedTasks) {
