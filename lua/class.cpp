@@ -176,6 +176,33 @@ int TakeRef(lua_State* L, int idx) {
 
 }  // namespace
 
+void ClassBuilder::TakeTables(int mt) {
+  lua_getfield(L_, mt, ".methods");
+  methodsRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+  lua_getfield(L_, mt, ".getters");
+  gettersRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+  lua_getfield(L_, mt, ".setters");
+  settersRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+  lua_getfield(L_, mt, ".sgetters");
+  sgettersRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+  lua_getfield(L_, mt, ".ssetters");
+  ssettersRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+  lua_getfield(L_, mt, ".class");
+  classRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+  metaRef_ = TakeRef(L_, mt);
+}
+
+ClassBuilder::ClassBuilder(lua_State* L, TypeInfo& info) : L_(L), info_(info) {
+  if (!CoreOf(L)) throw Error("not a state of this runtime");
+  TopGuard guard(L);
+  lua_pushlightuserdata(L, &info_);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1)) throw Error(info_.name + " must be bound before it is extended");
+  TakeTables(lua_gettop(L));
+  lua_newtable(L);
+  pendingRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
 ClassBuilder::ClassBuilder(lua_State* L, std::string_view name, TypeInfo& info, const TypeInfo* parent)
     : L_(L), info_(info) {
   Core* core = CoreOf(L);
@@ -187,20 +214,7 @@ ClassBuilder::ClassBuilder(lua_State* L, std::string_view name, TypeInfo& info, 
   lua_rawget(L, LUA_REGISTRYINDEX);
   if (lua_istable(L, -1)) {
     // Registered before in this state: extend the same tables.
-    int mt = lua_gettop(L);
-    lua_getfield(L, mt, ".methods");
-    methodsRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
-    lua_getfield(L, mt, ".getters");
-    gettersRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
-    lua_getfield(L, mt, ".setters");
-    settersRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
-    lua_getfield(L, mt, ".sgetters");
-    sgettersRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
-    lua_getfield(L, mt, ".ssetters");
-    ssettersRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
-    lua_getfield(L, mt, ".class");
-    classRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
-    metaRef_ = TakeRef(L, mt);
+    TakeTables(lua_gettop(L));
   } else {
     lua_pop(L, 1);
     int pmt = 0, pm = 0, pg = 0, ps = 0, psg = 0, pss = 0, pct = 0;

@@ -10,6 +10,7 @@
 //       .StaticField("willRestart", &ScriptorManager::willRestart)
 //       .StaticProperty("Instance", &ScriptorManager::GetInstance);
 //   lua::Class<Derived, Base>(L, "VDX.Derived")            // Base registered before
+//   lua::Class<Derived>::Extend(L).Method(...)             // more members, elsewhere
 //   lua::Enum(L, "VDX.ResState", ...)                      // enums: see enum.h
 //
 // Instance members are reached with ':' (methods) and '.' (properties, fields);
@@ -75,6 +76,8 @@ Overload PushStatic(lua_State* L, const F& f, std::string_view name) {
 class ClassBuilder {
  protected:
   ClassBuilder(lua_State* L, std::string_view name, TypeInfo& info, const TypeInfo* parent);
+  // Reopens a class bound before in this state; throws when it is not.
+  ClassBuilder(lua_State* L, TypeInfo& info);
   ~ClassBuilder();
   ClassBuilder(const ClassBuilder&) = delete;
   ClassBuilder& operator=(const ClassBuilder&) = delete;
@@ -94,6 +97,7 @@ class ClassBuilder {
   lua_State* L_;
 
  private:
+  void TakeTables(int metatable);
   void AddOverload(int targetRef, std::map<std::string, std::vector<Overload>, std::less<>>& sets,
                    std::string_view name, Overload o, const char* kind);
   TypeInfo& info_;
@@ -130,6 +134,11 @@ class Class : private detail::ClassBuilder {
  public:
   Class(lua_State* L, std::string_view name)
       : ClassBuilder(L, name, detail::TypeOf<T>(), detail::PrepareType<T, Base>()) {}
+
+  // Adds members to a class bound before in this state (another part of its API
+  // in another file); its script name and base stay as they were declared, once.
+  //   lua::Class<Transform>::Extend(L).Method("DOMove", ...);
+  static Class Extend(lua_State* L) { return Class(L, ExtendTag{}); }
 
   // Script construction by make_shared<T>(A...): VDX.X(...) or VDX.X.New(...).
   // Several Constructor calls form an overload set.
@@ -270,6 +279,10 @@ class Class : private detail::ClassBuilder {
     SetMeta("__tostring");
     return *this;
   }
+
+ private:
+  struct ExtendTag {};
+  Class(lua_State* L, ExtendTag) : ClassBuilder(L, detail::TypeOf<T>()) {}
 };
 
 }  // namespace lua

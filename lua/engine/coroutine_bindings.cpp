@@ -105,12 +105,12 @@ YieldInstruction Wait(WaitCondition::Kind k, float s = 0) {
 void RegisterEngineCoroutines(State& s) {
   Class<YieldInstruction>(s, "Engine.YieldInstruction");
   Class<engine::Coroutine>(s, "Engine.Coroutine").Method("IsRunning", &engine::Coroutine::IsRunning);
-  Class<engine::Component, engine::Object>(s, "Engine.Component")
+  Class<engine::Component>::Extend(s)
       .RawMethod<&StartCoroutineImpl>("StartCoroutine")
       .Method("StopCoroutine", [](engine::Component& c, const engine::Coroutine& h) { c.StopCoroutine(h); });
 
   auto fn = [&s](const char* name, auto f) {
-    Class<YieldInstruction>(s, "Engine.YieldInstruction").StaticFunction(name, f);
+    Class<YieldInstruction>::Extend(s).StaticFunction(name, f);
     lua_State* L = s;
     PushPath(L, std::string("Engine.YieldInstruction.") + name);
     SetPath(L, std::string("Engine.") + name);

@@ -247,7 +247,7 @@ void RegisterTweens(State& s) {
 
   // The transform shortcuts, as transform methods (transform:DOMove(v, 0.5)).
   using engine::Transform;
-  Class<Transform, engine::Component>(s, "Engine.Transform")
+  Class<Transform>::Extend(s)
       .Method("DOMove", [](Transform& t, const Vector3& v, float d) -> TweenPtr { return engine::DOMove(&t, v, d); })
       .Method("DOMoveX", [](Transform& t, float v, float d) -> TweenPtr { return engine::DOMoveX(&t, v, d); })
       .Method("DOMoveY", [](Transform& t, float v, float d) -> TweenPtr { return engine::DOMoveY(&t, v, d); })

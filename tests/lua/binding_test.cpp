@@ -183,6 +183,23 @@ TEST_F(BindingTest, InheritanceNestedTypesAndDynamicType) {
   )");
 }
 
+TEST_F(BindingTest, ExtendAddsMembersUnderTheNameAndBaseDeclaredOnce) {
+  lua::Class<Circle>::Extend(state).Method("Area", [](const Circle& c) { return 3 * c.radius * c.radius; });
+  Run(R"(
+    local s = VDX.Shape.Get()
+    assert(s:Area() == 18.75 and s:Kind() == "circle" and s.id == 1)  -- base members still reached
+    assert(tostring(s):find("^VDX.Shape.Circle"))
+  )");
+  struct NeverBound {};
+  try {
+    lua::Class<NeverBound>::Extend(state);
+    FAIL() << "extending a class that was never bound";
+  } catch (const lua::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("must be bound before it is extended"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(lua_gettop(state), 0);
+}
+
 TEST_F(BindingTest, EnumsAreReadOnlyIntegers) {
   Run(R"(
     assert(VDX.Mode.Waiting == 0 and VDX.Mode.Loading == 1 and VDX.Mode.Ready == 2)
