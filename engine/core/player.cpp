@@ -152,7 +152,7 @@ int Player::Run(int frames, bool realtime) {
   int done = 0;
   Clock::time_point last = Clock::now();
   Clock::time_point next = last;
-  while (!quit_ && (frames <= 0 || done < frames)) {
+  while (!quit_ && !stopRequested() && (frames <= 0 || done < frames)) {
     const DisplayState& d = world_->display;
     int fps = d.vSyncCount > 0 ? std::max(1, d.refreshRate / d.vSyncCount) : d.targetFrameRate;
     float step = 1.0f / static_cast<float>(fps > 0 ? fps : 60);
@@ -164,6 +164,7 @@ int Player::Run(int frames, bool realtime) {
     }
     Step(dt);
     ++done;
+    if (stopRequested()) break;
     if (realtime && fps > 0) {
       next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
       Clock::time_point now = Clock::now();
@@ -173,7 +174,7 @@ int Player::Run(int frames, bool realtime) {
         next = now;  // far behind (a stall): do not race to catch up
     }
   }
-  return exitCode_;
+  return stopRequested() ? stopCode_.load(std::memory_order_relaxed) : exitCode_;
 }
 
 void Player::PostToMainThread(std::function<void()> fn) {

@@ -10,6 +10,7 @@
 //   end of the frame; scene load requested this frame; deferred destruction;
 //   engine systems' EndOfFrame.
 #pragma once
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -77,6 +78,13 @@ class Player {
   // 1 / targetFrameRate seconds without waiting. Returns the exit code.
   int Run(int frames, bool realtime);
   void Quit(int exitCode = 0) { quit_ = true; exitCode_ = exitCode; }
+  // Ends Run after the current frame with this exit code. Only touches a
+  // lock-free atomic, so a signal handler may call it.
+  void RequestStop(int exitCode) noexcept {
+    stopCode_.store(exitCode, std::memory_order_relaxed);
+    stopRequested_.store(true, std::memory_order_release);
+  }
+  bool stopRequested() const noexcept { return stopRequested_.load(std::memory_order_acquire); }
   bool quitRequested() const { return quit_; }
   int frameCount() const;
 
@@ -115,6 +123,8 @@ class Player {
   bool started_ = false;
   bool quit_ = false;
   int exitCode_ = 0;
+  std::atomic<bool> stopRequested_{false};
+  std::atomic<int> stopCode_{0};
   Player* previous_ = nullptr;
 };
 
