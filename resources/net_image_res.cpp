@@ -1,10 +1,10 @@
 #include "resources/net_image_res.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "engine/core/application.h"
 #include "engine/assets/assets.h"
+#include "engine/io/safe_write.h"
 #include "foundation/md5.h"
 #include "resources/res_log.h"
 
@@ -48,16 +48,14 @@ engine::Task NetImageRes::LoadStepAsync(LoadOutcome& out) {
       reslog::I("[NetImageRes:DoLoadAsync] create Directory: " + saveDir);
     }
     reslog::I("[NetImageRes:DoLoadAsync] save path: " + cacheFile);
-    // Written beside and renamed, so an interrupted write never leaves a
-    // truncated image that later starts would read as the cached copy.
-    std::string tmp = cacheFile + ".tmp";
-    {
-      std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-      const auto& bytes = handler->data();
-      f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    fs::rename(tmp, cacheFile, ec);
-    if (ec) fs::remove(tmp, ec);
+    // Written beside and renamed, so a failed or interrupted write never leaves
+    // a truncated image that later starts would read as the cached copy. A
+    // failed write only costs the cache: the downloaded texture is still used.
+    const auto& bytes = handler->data();
+    std::string error;
+    if (!engine::SafeWriteFile(cacheFile, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                               &error))
+      reslog::W("[NetImageRes:DoLoadAsync] cache not saved: " + error);
   }
   std::shared_ptr<engine::Texture2D> texture = handler ? handler->texture() : nullptr;
   request->Dispose();

@@ -12,6 +12,7 @@
 #include "foundation/md5.h"
 #include "resources/res_kinds.h"
 #include "resources/res_loader.h"
+#include "support/child_process.h"
 
 using namespace VDX;
 namespace fs = std::filesystem;
@@ -78,6 +79,38 @@ TEST_F(KindsTest, NetworkImageIsFetchedOnceThenReadFromTheDiskCache) {
   ASSERT_TRUE(StepUntil([&] { return done; }));
   EXPECT_EQ(Mgr()->Find("netimage:" + server.Url("/none.png"))->State(), ResState::Waiting);
   EXPECT_FALSE(NetImageRes("netimage:x").LoadSync());
+}
+
+// A full disk while the cache is written (a file-size limit in a child
+// process): the image still loads, and no cut image is left for later starts.
+TEST_F(KindsTest, NetworkImageCacheOnAFullDiskLeavesNoCutFile) {
+  Server server;
+  engine::Texture2D img(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      img.SetPixel(x, y, engine::Color{((x * 37 + y * 11) % 256) / 255.0f, ((y * 53) % 256) / 255.0f,
+                                       ((x ^ y) % 256) / 255.0f, 1});
+  auto png = img.EncodeToPNG();
+  ASSERT_GT(png.size(), 256u);
+  server.svr.Get("/big.png", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(std::string(png.begin(), png.end()), "image/png");
+  });
+  StartPlayer();
+  const std::string url = server.Url("/big.png");
+  const std::string cacheFile = NetImageRes::SavePath() + "/" + MD5::Hex(url);
+  int rc = testsupport::RunWithFileSizeLimit(png.size() / 2, [&] {
+    ResLoader loader;
+    loader.AddToLoad("netimage:" + url);
+    bool done = false;
+    loader.LoadAsync([&] { done = true; });
+    if (!StepUntil([&] { return done; })) return 2;
+    auto tex = std::dynamic_pointer_cast<engine::Texture2D>(Mgr()->Find("netimage:" + url)->Asset());
+    return tex && tex->width() == 64 ? 1 : 3;
+  });
+  EXPECT_EQ(rc, 1) << "2: never finished, 3: the image did not load";
+  EXPECT_FALSE(fs::exists(cacheFile)) << "a cut image was left as the cached copy";
+  for (const auto& e : fs::directory_iterator(NetImageRes::SavePath()))
+    ADD_FAILURE() << "left in the cache: " << e.path();
 }
 
 // Packages of versionCode 15 and above load bundles through the web request; on
