@@ -1,7 +1,7 @@
-# vdx_add_test_suite(<name> SOURCES ... LIBS ... [LABELS ...] [WORKDIR dir])
+# vdx_add_test_suite(<name> SOURCES ... LIBS ... [LABELS ...] [WORKDIR dir] [ENVIRONMENT VAR=value ...])
 # One GoogleTest binary per call; every test case becomes a CTest test.
 function(vdx_add_test_suite name)
-  cmake_parse_arguments(ARG "" "WORKDIR" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "WORKDIR" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(TARGET vdx_test_support)
@@ -17,7 +17,18 @@ function(vdx_add_test_suite name)
   if(NOT labels)
     set(labels unit)
   endif()
+  set(env_property "")
+  if(ARG_ENVIRONMENT)
+    set(env_property ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${ARG_WORKDIR}
-    PROPERTIES LABELS "${labels}" TIMEOUT 120
+    PROPERTIES LABELS "${labels}" TIMEOUT 120 ${env_property}
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# The JVM catches its own SIGSEGV (safepoints, null checks) and keeps memory
+# that a leak check at exit would report from inside the JVM: suites that run
+# a JVM let it handle its signals and skip the leak check. Harmless without
+# sanitizers.
+set(VDX_JVM_TEST_ENVIRONMENT
+    "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0")
