@@ -1,5 +1,6 @@
 #include "engine/core/scene.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -115,6 +116,34 @@ GameObject* BuildTree(World& w, const json& j, Transform* parent, Scene* scene) 
   return go.get();
 }
 
+// How deeply the objects of a list nest (1: no children), measured without
+// recursion so that any file can be measured. Stops counting past the limit.
+int TreeDepth(const json& objects) {
+  struct Item {
+    const json* node;
+    int depth;
+  };
+  std::vector<Item> todo;
+  if (objects.is_array())
+    for (const auto& o : objects) todo.push_back({&o, 1});
+  int deepest = 0;
+  while (!todo.empty()) {
+    Item it = todo.back();
+    todo.pop_back();
+    deepest = std::max(deepest, it.depth);
+    if (deepest > kMaxTreeDepth) break;
+    if (!it.node->is_object()) continue;
+    auto ch = it.node->find("children");
+    if (ch == it.node->end() || !ch->is_array()) continue;
+    for (const auto& kid : *ch) todo.push_back({&kid, it.depth + 1});
+  }
+  return deepest;
+}
+
+std::string TooDeep() {
+  return "objects nest deeper than " + std::to_string(kMaxTreeDepth) + " levels";
+}
+
 bool ReadSceneFile(const World& w, const std::string& name, json& out) {
   if (!IsPlainName(name)) {
     Debug::LogError("Scene '" + name + "' couldn't be loaded: a scene name is a plain file name");
@@ -136,6 +165,10 @@ bool ReadSceneFile(const World& w, const std::string& name, json& out) {
   }
   if (!out.is_object() || (out.contains("objects") && !out["objects"].is_array())) {
     Debug::LogError("Scene '" + name + "' couldn't be loaded: " + path.string() + " has no \"objects\" list");
+    return false;
+  }
+  if (out.contains("objects") && TreeDepth(out["objects"]) > kMaxTreeDepth) {
+    Debug::LogError("Scene '" + name + "' couldn't be loaded: " + path.string() + ": " + TooDeep());
     return false;
   }
   return true;
@@ -268,8 +301,13 @@ std::shared_ptr<const json> Template::Parse(const std::string& text, const std::
     Debug::LogError("Template '" + sourceName + "' is not valid JSON (" + e.what() + ")");
     return nullptr;
   }
-  if (!TemplateRoot(doc)) {
+  const json* root = TemplateRoot(doc);
+  if (!root) {
     Debug::LogError("Template '" + sourceName + "' must hold exactly one object");
+    return nullptr;
+  }
+  if (TreeDepth(json::array({*root})) > kMaxTreeDepth) {
+    Debug::LogError("Template '" + sourceName + "': " + TooDeep());
     return nullptr;
   }
   return std::make_shared<const json>(std::move(doc));
@@ -280,6 +318,10 @@ GameObject* Instantiate(const json& objectTree, Transform* parent) {
   const json* root = TemplateRoot(objectTree);
   if (!root) {
     Debug::LogError("Instantiate: the template must hold exactly one object");
+    return nullptr;
+  }
+  if (TreeDepth(json::array({*root})) > kMaxTreeDepth) {
+    Debug::LogError("Instantiate: " + TooDeep());
     return nullptr;
   }
   if (parent && IsNull(parent)) parent = nullptr;

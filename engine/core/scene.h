@@ -11,6 +11,9 @@
 //                "components": [ { "type": "Main", "enabled": true, "fields": { ... } } ],
 //                "children": [ <object>, ... ] }
 // Unknown component types and fields are reported in the log and skipped.
+// Objects nest at most kMaxTreeDepth levels: a deeper scene or template is
+// refused with an error before anything is built, since building, activating,
+// copying and destroying walk the tree level by level on the call stack.
 #pragma once
 #include <functional>
 #include <memory>
@@ -23,6 +26,8 @@
 #include "engine/core/game_object.h"
 
 namespace engine {
+
+inline constexpr int kMaxTreeDepth = 1000;
 
 class Scene {
  public:

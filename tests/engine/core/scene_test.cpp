@@ -244,4 +244,46 @@ TEST_F(SceneTest, TemplatesAndLiveCopies) {
   EXPECT_EQ(j["children"][0]["name"], "Face");
 }
 
+
+// One chain of objects "n1" > "n2" > ... of the given depth, written without recursion.
+std::string NestedObject(int depth) {
+  std::string text;
+  for (int i = 1; i <= depth; ++i) text += "{\"name\":\"n" + std::to_string(i) + "\",\"children\":[";
+  for (int i = 1; i <= depth; ++i) text += "]}";
+  return text;
+}
+
+// Trees up to the documented depth load, go live and go away; deeper ones (the
+// 10,000-deep file that used to overflow the stack) are refused with the reason.
+TEST_F(SceneTest, DeepTreesLoadUpToTheLimitAndAreRefusedPastIt) {
+  WriteScene("Deep", "{\"objects\":[" + NestedObject(kMaxTreeDepth) + "]}");
+  SceneManager::LoadScene("Deep");
+  player->Step(0.01f);
+  GameObject* leaf = GameObject::Find("n" + std::to_string(kMaxTreeDepth));
+  ASSERT_NE(leaf, nullptr);
+  int depth = 1;
+  for (Transform* t = leaf->transform(); t->parent(); t = t->parent()) ++depth;
+  EXPECT_EQ(depth, kMaxTreeDepth);
+  GameObject* copy = Instantiate(GameObject::Find("n1"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(SerializeObject(copy)["children"][0]["name"], "n2");
+
+  for (int tooDeep : {kMaxTreeDepth + 1, 10000}) {
+    SCOPED_TRACE(tooDeep);
+    WriteScene("Deeper", "{\"objects\":[{\"name\":\"flat\"}," + NestedObject(tooDeep) + "]}");
+    SceneManager::LoadScene("Deeper");
+    player->Step(0.01f);
+    EXPECT_TRUE(Logged("objects nest deeper than " + std::to_string(kMaxTreeDepth) + " levels"));
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Deep") << "the loaded scene stays";
+    EXPECT_EQ(GameObject::Find("flat"), nullptr);
+    EXPECT_EQ(Template::Parse(NestedObject(tooDeep), "deep card"), nullptr);
+    EXPECT_TRUE(Logged("Template 'deep card': objects nest deeper than"));
+    EXPECT_EQ(Instantiate(nlohmann::json::parse(NestedObject(tooDeep))), nullptr);
+  }
+  SceneManager::LoadScene("Other");
+  player->Step(0.01f);
+  EXPECT_EQ(GameObject::Find("n1"), nullptr);
+  EXPECT_NE(GameObject::Find("OtherRoot"), nullptr);
+}
+
 }  // namespace
