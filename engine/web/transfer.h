@@ -21,6 +21,7 @@ struct WebRequest::Transfer {
   WebRequestSystem* system = nullptr;  // cleared when the transfer leaves the system
   std::vector<std::uint8_t> body;
   std::string url;  // as given to libcurl
+  bool httpsOnly = false;  // redirects may not leave https
   char errorBuffer[CURL_ERROR_SIZE] = {};
   bool finished = false;
 };

@@ -146,7 +146,9 @@ bool SetUp(WebRequest& r, WebRequest::Transfer& t, std::string* error) {
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   // Only web and local-file URLs; a redirect may never switch to a local file.
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // What was asked for over https is not handed to a plain-text server behind it.
+  t.httpsOnly = StartsWithIgnoreCase(t.url, "https:") && !r.allowInsecureRedirect;
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, t.httpsOnly ? "https" : "http,https");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, r.redirectLimit > 0 ? 1L : 0L);
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, r.redirectLimit)));
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -219,7 +221,14 @@ void Finish(WebRequest& r, WebRequest::Transfer& t, CURLcode code) {
       case CURLE_SSL_CONNECT_ERROR: text = "Unable to complete SSL connection"; break;
       case CURLE_FILE_COULDNT_READ_FILE: text = "Cannot read file"; break;
       case CURLE_TOO_MANY_REDIRECTS: text = "Redirect limit exceeded"; break;
-      case CURLE_UNSUPPORTED_PROTOCOL: text = "Unsupported protocol"; break;
+      case CURLE_UNSUPPORTED_PROTOCOL: {
+        char* next = nullptr;
+        bool refusedRedirect = t.httpsOnly && curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &next) == CURLE_OK &&
+                               next && StartsWithIgnoreCase(next, "http:");
+        if (!refusedRedirect && t.httpsOnly && StartsWithIgnoreCase(r.finalUrl_, "http:")) refusedRedirect = true;
+        text = refusedRedirect ? "Redirect from https to http refused" : "Unsupported protocol";
+        break;
+      }
       case CURLE_GOT_NOTHING: text = "Received no data in response"; break;
       default: text = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code); break;
     }

@@ -10,7 +10,8 @@
 //
 // URLs: http, https (certificate and host name verified) and file. Redirects are
 // followed (at most redirectLimit) to http and https only, so a server can never
-// make a request read a local file.
+// make a request read a local file. A request made over https stays on https:
+// a redirect to plain http is refused unless allowInsecureRedirect is set.
 //
 // Lifetime: whoever holds the WebRequest owns the transfer. A request dropped by
 // every holder while in flight is aborted and all its resources freed at once.
@@ -146,6 +147,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::string method = kHttpVerbGET;
   int timeout = 0;             // seconds for the whole transfer; 0: none
   int redirectLimit = 32;
+  bool allowInsecureRedirect = false;  // let an https request follow a redirect to http
   bool useHttpContinue = true; // send "Expect: 100-continue" with a body (false: never)
   void SetRequestHeader(const std::string& name, const std::string& value);
   std::string GetRequestHeader(const std::string& name) const;

@@ -478,4 +478,40 @@ TEST_F(WebRequestTest, HttpsVerifiesCertificates) {
   player_.reset();  // closes kept-alive connections before the server stops
 }
 
+// An https request that the server redirects to plain http: refused unless
+// the request allows it; https to https is followed as before.
+TEST_F(WebRequestTest, HttpsRedirectToHttpIsRefusedUnlessAllowed) {
+  fs::path cert = dir_ / "cert.pem", key = dir_ / "key.pem";
+  std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                    "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key.string() + "' -out '" +
+                    cert.string() + "' >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "openssl command not available";
+  httplib::SSLServer ssl(cert.c_str(), key.c_str());
+  AddRoutes(ssl);
+  const std::string plain = server_.Url("/hello");
+  ssl.Get("/to-http", [plain](const httplib::Request&, httplib::Response& res) { res.set_redirect(plain); });
+  TestServer server(&ssl);
+  server.Start();
+  const std::string secure = server.Url("/hello", "https");
+  ssl.Get("/to-https", [secure](const httplib::Request&, httplib::Response& res) { res.set_redirect(secure); });
+  WebRequestSystem::SetCaInfo(cert.string());
+
+  auto refused = Run(WebRequest::Get(server.Url("/to-http", "https")));
+  EXPECT_EQ(refused->result(), WebRequestResult::ConnectionError);
+  EXPECT_EQ(refused->error(), "Redirect from https to http refused");
+  EXPECT_EQ(Body(refused), "");
+
+  auto request = WebRequest::Get(server.Url("/to-http", "https"));
+  request->allowInsecureRedirect = true;
+  auto allowed = Run(request);
+  EXPECT_EQ(allowed->result(), WebRequestResult::Success) << allowed->error();
+  EXPECT_EQ(Body(allowed), "hello world");
+
+  auto secureHop = Run(WebRequest::Get(server.Url("/to-https", "https")));
+  EXPECT_EQ(secureHop->result(), WebRequestResult::Success) << secureHop->error();
+  EXPECT_EQ(Body(secureHop), "hello world");
+  WebRequestSystem::SetCaInfo("");
+  player_.reset();
+}
+
 }  // namespace
