@@ -1,6 +1,8 @@
 // The entry component: start-up order, per-frame forwarding, both restarts and
 // the screen rules.
 #include <functional>
+#include <ostream>
+#include <string>
 #include <gtest/gtest.h>
 
 #include "engine/core/application.h"
@@ -257,6 +259,7 @@ struct VSyncCase {
   int hz;
   int expected;
 };
+void PrintTo(const VSyncCase& c, std::ostream* os) { *os << c.hz << " Hz, vSyncCount " << c.expected; }
 class VSyncRule : public HostTest, public ::testing::WithParamInterface<VSyncCase> {};
 
 TEST_P(VSyncRule, RendersEverySecondRefreshAbove110Hz) {
@@ -268,12 +271,16 @@ TEST_P(VSyncRule, RendersEverySecondRefreshAbove110Hz) {
   EXPECT_EQ(engine::QualitySettings::vSyncCount(), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(Screens, VSyncRule,
-                         ::testing::Values(VSyncCase{60, 1}, VSyncCase{110, 1}, VSyncCase{120, 2}, VSyncCase{144, 2}));
+                         ::testing::Values(VSyncCase{60, 1}, VSyncCase{110, 1}, VSyncCase{120, 2}, VSyncCase{144, 2}),
+                         [](const auto& info) { return std::to_string(info.param.hz) + "Hz"; });
 
 struct PlatformCase {
   engine::RuntimePlatform platform;
   bool windowed;
 };
+void PrintTo(const PlatformCase& c, std::ostream* os) {
+  *os << engine::NameOf(c.platform, "Unknown") << (c.windowed ? ", windowed" : ", full screen");
+}
 class DesktopWindow : public HostTest, public ::testing::WithParamInterface<PlatformCase> {};
 
 TEST_P(DesktopWindow, OnlyWindowsAndMacGetTheWindowAndRatioLock) {
@@ -296,7 +303,8 @@ INSTANTIATE_TEST_SUITE_P(Platforms, DesktopWindow,
                                            PlatformCase{engine::RuntimePlatform::OSXPlayer, true},
                                            PlatformCase{engine::RuntimePlatform::Android, false},
                                            PlatformCase{engine::RuntimePlatform::IPhonePlayer, false},
-                                           PlatformCase{engine::RuntimePlatform::LinuxPlayer, false}));
+                                           PlatformCase{engine::RuntimePlatform::LinuxPlayer, false}),
+                         [](const auto& info) { return std::string(engine::NameOf(info.param.platform, "Unknown")); });
 
 }  // namespace
 }  // namespace host_test
