@@ -113,6 +113,40 @@ TEST_F(KindsTest, NetworkImageCacheOnAFullDiskLeavesNoCutFile) {
     ADD_FAILURE() << "left in the cache: " << e.path();
 }
 
+TEST_F(KindsTest, NetworkImageRecreatesAsynchronouslyFromItsDiskCache) {
+  Server server;
+  std::atomic<int> hits{0};
+  engine::Texture2D img(3, 2);
+  auto png = img.EncodeToPNG();
+  server.svr.Get("/img.png", [&](const httplib::Request&, httplib::Response& res) {
+    ++hits;
+    res.set_content(std::string(png.begin(), png.end()), "image/png");
+  });
+  StartPlayer();
+  std::string name = "netimage:" + server.Url("/img.png");
+  ResLoader loader;
+  loader.AddToLoad(name);
+  bool done = false;
+  loader.LoadAsync([&] { done = true; });
+  ASSERT_TRUE(StepUntil([&] { return done; }));
+  auto res = std::dynamic_pointer_cast<NetImageRes>(Mgr()->Find(name));
+  ASSERT_TRUE(res && res->Asset());
+  auto before = res->Asset();
+
+  // No synchronous load: Recreate starts the queued one and answers at once.
+  EXPECT_TRUE(res->Recreate());
+  EXPECT_EQ(res->State(), ResState::Loading);
+  EXPECT_TRUE(before->IsDestroyed());
+  ASSERT_TRUE(StepUntil([&] { return res->State() == ResState::Ready; }));
+  auto after = std::dynamic_pointer_cast<engine::Texture2D>(res->Asset());
+  ASSERT_TRUE(after);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after->width(), 3);
+  EXPECT_EQ(hits.load(), 1);  // the second image came from the cache file
+  EXPECT_EQ(res->RefCount(), 1);
+  EXPECT_EQ(Mgr()->Find(name), res);
+}
+
 // Packages of versionCode 15 and above load bundles through the web request; on
 // Android the streaming root is a URL, here a local server's.
 class WebBundleTest : public KindsTest {
