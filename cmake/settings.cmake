@@ -8,10 +8,58 @@ set(VDX_SCRIPT_PUBLIC_KEY
 set(VDX_SEED_CDN_BASE "https://seed-cdn.glint.invalid" CACHE STRING
     "Base address of the seed CDN (https, no trailing slash)")
 
+# The development values, for the release-build warning below.
+set(_vdx_dev_res_key "VdxDevResKey")
+set(_vdx_dev_delta "0x9E3779B9")
+
+# Every value is checked here, so that a bad setting stops the configure step
+# with its name instead of breaking the generated header or the program.
 string(LENGTH "${VDX_RES_KEY}" _vdx_key_len)
-if(NOT _vdx_key_len EQUAL 12)
-  message(FATAL_ERROR "VDX_RES_KEY must be exactly 12 ASCII characters")
+if(NOT _vdx_key_len EQUAL 12 OR NOT VDX_RES_KEY MATCHES "^[ -~]+$")
+  message(FATAL_ERROR "VDX_RES_KEY must be exactly 12 printable ASCII characters")
 endif()
+
+if(NOT VDX_XXTEA_DELTA MATCHES "^(0[xX][0-9A-Fa-f]+|[1-9][0-9]*)$")
+  message(FATAL_ERROR "VDX_XXTEA_DELTA must be an integer literal (decimal or 0x hexadecimal, no suffix)")
+endif()
+string(LENGTH "${VDX_XXTEA_DELTA}" _vdx_delta_len)
+if(_vdx_delta_len GREATER 12)
+  message(FATAL_ERROR "VDX_XXTEA_DELTA does not fit 32 bits")
+endif()
+math(EXPR _vdx_delta_value "${VDX_XXTEA_DELTA}")
+math(EXPR _vdx_delta_odd "${_vdx_delta_value} % 2")
+if(_vdx_delta_value GREATER 4294967295 OR _vdx_delta_value LESS 1)
+  message(FATAL_ERROR "VDX_XXTEA_DELTA does not fit 32 bits")
+endif()
+if(NOT _vdx_delta_odd EQUAL 1)
+  message(FATAL_ERROR "VDX_XXTEA_DELTA must be odd")
+endif()
+
+if(NOT VDX_SEED_CDN_BASE MATCHES "^https://[A-Za-z0-9._~:/?#@!$&'()*+,;=%-]+$")
+  message(FATAL_ERROR "VDX_SEED_CDN_BASE must be an https address without spaces, quotes or backslashes")
+endif()
+if(VDX_SEED_CDN_BASE MATCHES "/$")
+  message(FATAL_ERROR "VDX_SEED_CDN_BASE must not end with a slash")
+endif()
+
+if(NOT VDX_SCRIPT_PUBLIC_KEY MATCHES "^[A-Za-z0-9+/]+=*$")
+  message(FATAL_ERROR "VDX_SCRIPT_PUBLIC_KEY must be Base64 text")
+endif()
+
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
+  if(VDX_RES_KEY STREQUAL _vdx_dev_res_key)
+    message(WARNING "This release build uses the development resource key (set VDX_RES_KEY)")
+  endif()
+  math(EXPR _vdx_dev_delta_value "${_vdx_dev_delta}")
+  if(_vdx_delta_value EQUAL _vdx_dev_delta_value)
+    message(WARNING "This release build uses the development round constant (set VDX_XXTEA_DELTA)")
+  endif()
+endif()
+
+# The key may hold any printable character: escaped for the C++ string literal.
+string(REPLACE "\\" "\\\\" VDX_RES_KEY_LITERAL "${VDX_RES_KEY}")
+string(REPLACE "\"" "\\\"" VDX_RES_KEY_LITERAL "${VDX_RES_KEY_LITERAL}")
+string(REPLACE "?" "\\?" VDX_RES_KEY_LITERAL "${VDX_RES_KEY_LITERAL}")  # no trigraphs
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/../settings/build_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)

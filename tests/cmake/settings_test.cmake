@@ -1,0 +1,67 @@
+cmake_minimum_required(VERSION 3.25)
+# Configures a probe project that includes cmake/settings.cmake with each case's
+# values, and checks that bad settings stop the configure step with the setting's
+# name, good ones pass, and the generated header carries the key intact.
+#   cmake -DVDX_SOURCE_DIR=<repo> -DWORK_DIR=<scratch> -P settings_test.cmake
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}/probe")
+file(WRITE "${WORK_DIR}/probe/CMakeLists.txt"
+  "cmake_minimum_required(VERSION 3.25)\nproject(settings_probe NONE)\ninclude(\"${VDX_SOURCE_DIR}/cmake/settings.cmake\")\n")
+
+set(failures 0)
+set(run 0)
+# expect: "ok", "warn" (configures, with a warning naming the setting) or "fail"
+function(probe expect text)
+  math(EXPR n "${run} + 1")
+  set(run ${n} PARENT_SCOPE)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -S "${WORK_DIR}/probe" -B "${WORK_DIR}/build${n}" ${ARGN}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(ok TRUE)
+  if(expect STREQUAL "fail")
+    if(rc EQUAL 0 OR NOT err MATCHES "${text}")
+      set(ok FALSE)
+    endif()
+  elseif(NOT rc EQUAL 0)
+    set(ok FALSE)
+  elseif(expect STREQUAL "warn" AND NOT err MATCHES "${text}")
+    set(ok FALSE)
+  elseif(expect STREQUAL "ok" AND err MATCHES "CMake Warning")
+    set(ok FALSE)
+  endif()
+  if(NOT ok)
+    math(EXPR f "${failures} + 1")
+    set(failures ${f} PARENT_SCOPE)
+    message("FAILED (${expect} \"${text}\") for ${ARGN}:\n${err}")
+  endif()
+  set(last_build "${WORK_DIR}/build${n}" PARENT_SCOPE)
+endfunction()
+
+probe(ok "")
+probe(ok "" -DVDX_XXTEA_DELTA=2654435769)
+probe(ok "" -DVDX_XXTEA_DELTA=0xFFFFFFFF)
+probe(fail "VDX_XXTEA_DELTA must be odd" -DVDX_XXTEA_DELTA=0x9E3779B8)
+probe(fail "VDX_XXTEA_DELTA must be an integer literal" -DVDX_XXTEA_DELTA=0x9E3779B9u)
+probe(fail "VDX_XXTEA_DELTA must be an integer literal" "-DVDX_XXTEA_DELTA=1)+(3")
+probe(fail "VDX_XXTEA_DELTA does not fit 32 bits" -DVDX_XXTEA_DELTA=0x1FFFFFFFF)
+probe(fail "VDX_SEED_CDN_BASE must be an https address" -DVDX_SEED_CDN_BASE=http://seeds.example)
+probe(fail "VDX_SEED_CDN_BASE must not end with a slash" -DVDX_SEED_CDN_BASE=https://seeds.example/)
+probe(fail "VDX_SEED_CDN_BASE must be an https address" "-DVDX_SEED_CDN_BASE=https://a\";int x;//")
+probe(fail "VDX_RES_KEY must be exactly 12" -DVDX_RES_KEY=short)
+probe(fail "VDX_SCRIPT_PUBLIC_KEY must be Base64" "-DVDX_SCRIPT_PUBLIC_KEY=abc\"def")
+probe(warn "development resource key" -DCMAKE_BUILD_TYPE=Release)
+probe(warn "development round constant" -DCMAKE_BUILD_TYPE=Release -DVDX_RES_KEY=ReleaseKey12)
+# A key with a quote and a backslash reaches the header escaped.
+probe(ok "" "-DVDX_RES_KEY=ab\"cd\\ef?gh!")
+file(READ "${last_build}/generated/build_settings.h" header)
+string(FIND "${header}" "kResKey[] = \"ab\\\"cd\\\\ef\\?gh!\";" at)
+if(at LESS 0)
+  math(EXPR failures "${failures} + 1")
+  message("FAILED: the key is not escaped in the header:\n${header}")
+endif()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} of ${run} settings cases failed")
+endif()
+message("all ${run} settings cases passed")
