@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <cmath>
 #include <fstream>
@@ -118,6 +119,35 @@ TEST(SerializeHelper, XmlReadsHandWrittenTextAndRejectsMalformedText) {
   Json j = SerializeHelper::FromXmlText(ok);
   EXPECT_EQ(j["a"], "x & y \xE4\xB8\x80<raw>");
   EXPECT_EQ(j["n"], 7);
+}
+
+// Texts XML cannot carry as characters (control characters, NUL, bytes that
+// are not UTF-8) in strings and keys: the file stays well-formed XML and every
+// text comes back byte for byte.
+TEST(SerializeHelper, XmlOfAwkwardTextsIsWellFormedAndRoundTrips) {
+  const std::string texts[] = {
+      std::string("nul\0inside", 10), "\x01\x02\x1F bell \x07", "cr\r\nlf", "\xFF\xFE not utf-8", "cut \xE4\xB8",
+      "\xED\xA0\x80 surrogate", "tab\there", "  spaces kept  ", "\xEF\xBF\xBF", "]]> <&> \"'",
+  };
+  Json obj = Json::object();
+  int i = 0;
+  for (const auto& t : texts) {
+    obj["k" + std::to_string(i++)] = t;
+    obj[t] = i;  // as a key too
+  }
+  obj["list"] = Json::array({texts[0], texts[3], ""});
+  const std::string xml = SerializeHelper::ToXmlText(obj);
+  // A strict reader (pugixml itself, no leniency beyond the defaults) accepts it,
+  // and no text holds a character XML 1.0 forbids.
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(xml.c_str())) << xml;
+  for (unsigned char c : xml) EXPECT_TRUE(c >= 0x20 || c == '\n' || c == '\t') << int(c);
+  EXPECT_EQ(xml.find("&#1;"), std::string::npos);
+  EXPECT_EQ(SerializeHelper::FromXmlText(xml), obj);
+  // The documented form still holds for plain text.
+  EXPECT_NE(SerializeHelper::ToXmlText(Json{{"title", "Klondike & more"}})
+                .find("<string name=\"title\">Klondike &amp; more</string>"),
+            std::string::npos);
 }
 
 TEST(SerializeHelper, XmlErrors) {
