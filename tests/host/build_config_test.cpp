@@ -1,12 +1,15 @@
 // The build configuration: defaults for missing keys, the resource, the tool.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/core/application.h"
 #include "host/build_config.h"
 #include "host/support/host_fixture.h"
+#include "support/child_process.h"
 
 namespace host_test {
 namespace {
@@ -86,6 +89,32 @@ TEST_F(BuildConfigTest, FirstUseReadsTheResourceAndWriteKeepsKeyOrder) {
   again->BuildFrom(s);
   EXPECT_EQ(again->config.optional, "note");
   EXPECT_TRUE(again->debug);
+}
+
+// A full disk (a file-size limit in a child process): the write throws with
+// the file's name and the reason, and the earlier file stays whole.
+TEST_F(BuildConfigTest, WriteOnAFullDiskThrowsAndKeepsTheOldFile) {
+  StartPlayer();
+  BuildConfig* cfg = BuildConfig::Instance();
+  cfg->BuildFrom(R"({"debug": true})");
+  cfg->WriteBuildConfig();
+  const auto file = root_ / "StreamingAssets" / "build_config.json";
+  std::ifstream before(file);
+  const std::string old((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+  cfg->config.optional = std::string(64 * 1024, 'x');
+  int rc = testsupport::RunWithFileSizeLimit(1024, [&] {
+    try {
+      cfg->WriteBuildConfig();
+      return 0;
+    } catch (const std::exception& e) {
+      return std::string(e.what()).find("build_config.json") != std::string::npos ? 1 : 2;
+    }
+  });
+  EXPECT_EQ(rc, 1) << "0: reported success, 2: the error does not name the file";
+  std::ifstream after(file);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), old);
+  for (const auto& e : std::filesystem::directory_iterator(root_ / "StreamingAssets"))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 TEST_F(BuildConfigTest, MissingResourceIsAnError) {

@@ -1,11 +1,17 @@
 // Resource configuration, version rules, package paths and candy checks.
 #include "support/package_fixture.h"
 
+#include "engine/core/application.h"
 #include "foundation/md5.h"
 #include "resources/res_config.h"
 #include "resources/res_kit_util.h"
+#include "support/child_process.h"
+
+#include <fstream>
+#include <iterator>
 
 using namespace VDX;
+using vdxtest::LogCapture;
 namespace fs = std::filesystem;
 
 namespace {
@@ -91,6 +97,32 @@ class CandyTest : public vdxtest::PackageFixture {
   }
   std::string candy;
 };
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Saving the configuration on a full disk (a file-size limit in a child
+// process): the failure is logged and both copies keep their earlier text.
+TEST_F(CandyTest, SavingTheConfigurationOnAFullDiskKeepsBothCopies) {
+  const fs::path copies[] = {fs::path(engine::Application::streamingAssetsPath()) / "resources_config.json",
+                             fs::path(engine::Application::dataPath()) / "Resources" / "resources_config.json"};
+  ResConfig small;
+  small.packages = {"default_package"};
+  ResConfigUitl::SaveResConfig(small);
+  const std::string old = small.ToJson();
+  for (const auto& c : copies) ASSERT_EQ(ReadText(c), old) << c;
+  ResConfig big = small;
+  for (int i = 0; i < 4000; ++i) big.packages.push_back("package_" + std::to_string(i));
+  int rc = testsupport::RunWithFileSizeLimit(old.size() + 16, [&] {
+    LogCapture log;
+    ResConfigUitl::SaveResConfig(big);
+    return log.Contains("SaveResConfig failed") ? 1 : 2;
+  });
+  EXPECT_EQ(rc, 1) << "2: the failure was not logged";
+  for (const auto& c : copies) EXPECT_EQ(ReadText(c), old) << c;
+}
 
 TEST_F(CandyTest, InstalledAndDownloadedPackageChecks) {
   ResConfig base;  // baseVersion 1
