@@ -262,16 +262,7 @@ WebRequest::Transfer::~Transfer() {
   if (headers) curl_slist_free_all(headers);
 }
 
-const char* WebRequestResultName(WebRequestResult r) {
-  switch (r) {
-    case WebRequestResult::InProgress: return "InProgress";
-    case WebRequestResult::Success: return "Success";
-    case WebRequestResult::ConnectionError: return "ConnectionError";
-    case WebRequestResult::ProtocolError: return "ProtocolError";
-    case WebRequestResult::DataProcessingError: return "DataProcessingError";
-  }
-  return "Unknown";
-}
+const char* WebRequestResultName(WebRequestResult r) { return NameOf(r, "Unknown"); }
 
 bool DownloadHandlerTexture::CompleteContent(std::string* error) {
   auto tex = std::make_shared<Texture2D>();

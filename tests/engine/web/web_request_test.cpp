@@ -200,6 +200,14 @@ class WebRequestTest : public ::testing::Test {
   int frames_ = 0;
 };
 
+TEST(WebRequestResultNames, EachResultByNameAndUnknownForOthers) {
+  using engine::WebRequestResult;
+  EXPECT_STREQ(engine::WebRequestResultName(WebRequestResult::InProgress), "InProgress");
+  EXPECT_STREQ(engine::WebRequestResultName(WebRequestResult::ConnectionError), "ConnectionError");
+  EXPECT_STREQ(engine::WebRequestResultName(WebRequestResult::DataProcessingError), "DataProcessingError");
+  EXPECT_STREQ(engine::WebRequestResultName(static_cast<WebRequestResult>(9)), "Unknown");
+}
+
 TEST_F(WebRequestTest, GetSucceedsWithBodyHeadersAndCode) {
   auto r = Run(WebRequest::Get(server_.Url("/hello")));
   EXPECT_EQ(r->result(), WebRequestResult::Success);
