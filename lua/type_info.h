@@ -1,12 +1,11 @@
 // The record of a bound C++ type: its script name, its declared base and the
 // casts between them. One record per type, process-wide; a state keeps the
-// type's metatable in its registry under the record's address.
+// type's metatable in its registry under the record's address. Whether a value
+// is an engine object is known where it is pushed: its box keeps the object.
 #pragma once
 #include <string>
 #include <type_traits>
 #include <typeinfo>
-
-#include "engine/core/object.h"
 
 namespace lua::detail {
 
@@ -15,18 +14,12 @@ struct TypeInfo {
   const TypeInfo* parent = nullptr;   // declared base, if any
   void* (*toParent)(void*) = nullptr;    // Derived* -> Base*
   void* (*fromParent)(void*) = nullptr;  // Base* -> Derived* (dynamic_cast), polymorphic only
-  bool engineObject = false;          // derives from engine::Object
-  engine::Object* (*asObject)(void*) = nullptr;
 };
 
 template <class T>
 TypeInfo MakeTypeInfo() {
   TypeInfo info;
   info.name = typeid(T).name();
-  if constexpr (std::is_base_of_v<engine::Object, T>) {
-    info.engineObject = true;
-    info.asObject = [](void* p) -> engine::Object* { return static_cast<T*>(p); };
-  }
   return info;
 }
 
