@@ -1,5 +1,5 @@
-// Asset objects loaded from the game's built-in resources (and, later, from
-// asset bundles): text and binary data, RGBA textures, sprites and object
+// Asset objects loaded from the game's built-in resources and from asset
+// bundles: text and binary data, RGBA textures, sprites and object
 // templates. Assets are engine objects: a destroyed (unloaded) asset reads as
 // null through Ref<>.
 #pragma once

@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/assets.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
-#include "engine/assets/assets.h"
 
 namespace engine {
 

@@ -8,12 +8,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/assets/asset_kind.h"
+#include "engine/assets/assets.h"
 #include "engine/assets/bundle_assets.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/scene.h"
 #include "engine/io/file_read.h"
-#include "engine/assets/assets.h"
 
 namespace engine {
 

@@ -1,6 +1,7 @@
 // The asset bundle container: a byte format of our own (docs/bundles.md).
 // BundleWriter builds one; ParseBundle reads the index of one held in memory.
-// Payloads are not decoded here: AssetBundle turns them into engine objects.
+// Payloads are not decoded here: AssetBundle turns them into engine objects
+// through the asset-kind table (engine/assets/asset_kind.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>

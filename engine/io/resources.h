@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/async_operation.h"
 #include "engine/assets/assets.h"
+#include "engine/core/async_operation.h"
 
 namespace engine {
 

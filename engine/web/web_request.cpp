@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cctype>
 
-#include "engine/core/log.h"
 #include "engine/assets/assets.h"
+#include "engine/core/log.h"
 #include "engine/web/cookie_jar.h"
 #include "engine/web/transfer.h"
 #include "engine/web/web_request_system.h"
