@@ -1,0 +1,603 @@
+#include "seeds/solver/klondike_solver.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+
+#include "seeds/solver/klondike_deal.h"
+#include "seeds/util/errors.h"
+
+namespace SolitaireSeed {
+namespace {
+
+constexpr int kMaxColumn = 20;  // six face-down cards under a king-to-ace run, and one spare
+constexpr int kMaxTalon = kDeckSize - kTableauCards;
+
+constexpr std::uint64_t Mix(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ULL;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebULL;
+  x ^= x >> 31;
+  return x;
+}
+
+struct Keys {
+  std::uint64_t card[kMaxColumn][kDeckSize];
+  std::uint64_t down[kMaxColumn];
+  Keys() {
+    std::uint64_t s = 0x5eed5011a17eULL;
+    auto next = [&s] { return Mix(s += 0x9e3779b97f4a7c15ULL); };
+    for (auto& row : card)
+      for (auto& k : row) k = next();
+    for (auto& k : down) k = next();
+  }
+};
+
+const Keys& TheKeys() {
+  static const Keys keys;
+  return keys;
+}
+
+struct Column {
+  std::uint8_t card[kMaxColumn];
+  std::uint8_t len = 0;
+  std::uint8_t down = 0;  // face-down cards at the bottom
+  std::uint64_t hash = 0;
+};
+
+enum class Kind : std::uint8_t { ColFound, ColCol, TalonFound, TalonCol, FoundCol };
+
+struct Move {
+  Kind kind;
+  std::uint8_t from;   // column; talon cursor that shows the card (card index from - 1); suit
+  std::uint8_t to;     // column
+  std::uint8_t count;  // cards moved between columns
+  std::int16_t score;
+};
+
+// A move as applied, with what undoing it and writing it out need.
+struct Step {
+  Move move;
+  std::uint8_t card;
+  bool turned;             // a face-down card was turned by it
+  std::uint8_t cursor;     // talon cursor before it
+  std::uint8_t talonLen;   // talon length before it
+  std::uint8_t talonSlot;  // deal position of the talon card it took
+  std::int8_t mustUse;     // the column whose top the next move had to use, before it
+};
+
+// Open-addressing set of 64-bit position keys.
+class KeySet {
+ public:
+  KeySet() : slots_(1u << 14, 0) {}
+  bool Insert(std::uint64_t key) {
+    if (key == 0) key = 1;
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = key & mask;; i = (i + 1) & mask) {
+      if (slots_[i] == key) return false;
+      if (slots_[i] == 0) {
+        slots_[i] = key;
+        ++count_;
+        return true;
+      }
+    }
+  }
+  void Erase(std::uint64_t key) {
+    if (key == 0) key = 1;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = key & mask;
+    while (slots_[i] != key) {
+      if (slots_[i] == 0) return;
+      i = (i + 1) & mask;
+    }
+    // Backward-shift deletion keeps every probe chain unbroken.
+    std::size_t j = i;
+    for (;;) {
+      j = (j + 1) & mask;
+      if (slots_[j] == 0) break;
+      const std::size_t home = slots_[j] & mask;
+      if (((j - home) & mask) >= ((j - i) & mask)) {
+        slots_[i] = slots_[j];
+        i = j;
+      }
+    }
+    slots_[i] = 0;
+    --count_;
+  }
+
+ private:
+  void Grow() {
+    std::vector<std::uint64_t> old(slots_.size() * 2, 0);
+    old.swap(slots_);
+    count_ = 0;
+    for (auto k : old)
+      if (k) Insert(k);
+  }
+  std::vector<std::uint64_t> slots_;
+  std::size_t count_ = 0;
+};
+
+class Search {
+ public:
+  Search(const Pile& deal, const SolveOptions& options) : opt_(options), keys_(TheKeys()) {
+    int next = 0;
+    for (int c = 0; c < kColumns; ++c) {
+      for (int k = 0; k <= c; ++k) Push(col_[c], static_cast<std::uint8_t>(CardNumber(deal.Cards[next++])));
+      SetDown(col_[c], static_cast<std::uint8_t>(c));
+    }
+    talonLen_ = kMaxTalon;
+    for (int i = 0; i < kMaxTalon; ++i) {
+      talon_[i] = static_cast<std::uint8_t>(CardNumber(deal.Cards[next++]));
+      slot_[i] = static_cast<std::uint8_t>(i);
+    }
+    talonMask_ = (1u << kMaxTalon) - 1;
+  }
+
+  SolveReport Run() {
+    const auto start = std::chrono::steady_clock::now();
+    start_ = start;
+    SolveReport report;
+    // A quick pass without the moves that rarely matter finds most wins; only
+    // a full pass proves that nothing wins.
+    quick_ = true;
+    report.result = Dfs();
+    if (report.result == SolveResult::NotWinnable) {
+      quick_ = false;
+      seen_ = KeySet();
+      frames_.clear();
+      moves_.clear();
+      report.result = Dfs();
+    }
+    report.states = states_;
+    if (report.result == SolveResult::Winnable) {
+      Finish();
+      report.moves = Write();
+    }
+    report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return report;
+  }
+
+ private:
+  // --- position ----------------------------------------------------------
+  void Push(Column& c, std::uint8_t card) {
+    c.hash ^= keys_.card[c.len][card];
+    c.card[c.len++] = card;
+  }
+  std::uint8_t Pop(Column& c) {
+    const std::uint8_t card = c.card[--c.len];
+    c.hash ^= keys_.card[c.len][card];
+    return card;
+  }
+  void SetDown(Column& c, std::uint8_t down) {
+    c.hash ^= keys_.down[c.down] ^ keys_.down[down];
+    c.down = down;
+  }
+  bool Fits(int card, const Column& c) const {
+    if (c.len == 0) return RankOf(card) == 13;
+    const int top = c.card[c.len - 1];
+    return c.len > c.down && IsRed(top) != IsRed(card) && RankOf(top) == RankOf(card) + 1;
+  }
+  bool FitsFoundation(int card) const { return found_[SuitOf(card)] == RankOf(card) - 1; }
+  // A card that nothing could ever need to be placed on: both cards one lower
+  // of the other colour and the other card two lower of its colour are home,
+  // so whatever could be built on it is home already.
+  bool Safe(int card) const {
+    const int r = RankOf(card);
+    if (r <= 2) return true;
+    const int s = SuitOf(card);
+    const bool red = IsRed(card);
+    for (int t = 0; t < 4; ++t) {
+      if (t == s) continue;
+      const bool otherRed = t == 1 || t == 2;
+      if (otherRed != red && found_[t] < r - 1) return false;
+      if (otherRed == red && found_[t] < r - 2) return false;
+    }
+    return true;
+  }
+  bool Won() const {
+    if (talonLen_ != 0) return found_[0] + found_[1] + found_[2] + found_[3] == kDeckSize;
+    for (const auto& c : col_)
+      if (c.down) return false;
+    return true;  // everything face up and no stock: the rest goes home in rank order
+  }
+
+  // Cursor values (waste sizes) that draws and redeals can reach from here.
+  std::uint32_t Reachable() const {
+    if (talonLen_ == 0) return 1;
+    if (opt_.draw == 1) return (2u << talonLen_) - 1;
+    std::uint32_t mask = 0;
+    for (int x = cursor_;; x = std::min(x + opt_.draw, int(talonLen_))) {
+      mask |= 1u << x;
+      if (x == talonLen_) break;
+    }
+    for (int x = 0;; x = std::min(x + opt_.draw, int(talonLen_))) {
+      if (mask & (1u << x)) break;
+      mask |= 1u << x;
+      if (x == talonLen_) break;
+    }
+    return mask;
+  }
+
+  std::uint64_t Key() const {
+    std::array<std::uint64_t, kColumns> h;
+    for (int c = 0; c < kColumns; ++c) h[c] = Mix(col_[c].hash + 0x632be59bd9b4e019ULL);
+    // Columns are interchangeable: the same columns in another order are the same position.
+    for (int i = 1; i < kColumns; ++i)
+      for (int j = i; j > 0 && h[j - 1] > h[j]; --j) std::swap(h[j - 1], h[j]);
+    std::uint64_t key = 0;
+    for (auto v : h) key = Mix(key ^ v) + v;
+    // The talon is always the dealt stock less the cards taken from it, so
+    // which of them remain says it all; then where the waste stands.
+    const std::uint64_t where = opt_.mergeTalon ? (opt_.draw == 1 ? 0 : Reachable()) : cursor_;
+    return Mix(key ^ (talonMask_ | (where << 24) | (std::uint64_t(mustUse_ + 1) << 56)));
+  }
+
+  // --- moves -------------------------------------------------------------
+  void Apply(const Move& m) {
+    Step st{m, 0, false, cursor_, talonLen_, 0, mustUse_};
+    mustUse_ = -1;
+    switch (m.kind) {
+      case Kind::ColFound: {
+        st.card = Pop(col_[m.from]);
+        ++found_[SuitOf(st.card)];
+        st.turned = Turn(col_[m.from]);
+        break;
+      }
+      case Kind::ColCol: {
+        Column& src = col_[m.from];
+        Column& dst = col_[m.to];
+        const int first = src.len - m.count;
+        st.card = src.card[first];
+        for (int k = first; k < src.len; ++k) {
+          dst.hash ^= keys_.card[dst.len][src.card[k]];
+          dst.card[dst.len++] = src.card[k];
+        }
+        for (int k = first; k < src.len; ++k) src.hash ^= keys_.card[k][src.card[k]];
+        src.len = static_cast<std::uint8_t>(first);
+        st.turned = Turn(src);
+        // Uncovering a face-up card only pays when the next move uses that
+        // card; any other move in between could have come first.
+        if (opt_.dominance && first > src.down) mustUse_ = static_cast<std::int8_t>(m.from);
+        break;
+      }
+      case Kind::TalonFound:
+      case Kind::TalonCol: {
+        const int i = m.from - 1;
+        st.card = talon_[i];
+        st.talonSlot = slot_[i];
+        std::memmove(talon_ + i, talon_ + i + 1, static_cast<std::size_t>(talonLen_ - i - 1));
+        std::memmove(slot_ + i, slot_ + i + 1, static_cast<std::size_t>(talonLen_ - i - 1));
+        --talonLen_;
+        cursor_ = static_cast<std::uint8_t>(i);
+        talonMask_ &= ~(1u << st.talonSlot);
+        if (m.kind == Kind::TalonFound) {
+          ++found_[SuitOf(st.card)];
+        } else {
+          Push(col_[m.to], st.card);
+        }
+        break;
+      }
+      case Kind::FoundCol: {
+        st.card = static_cast<std::uint8_t>(m.from * 13 + found_[m.from] - 1);
+        --found_[m.from];
+        Push(col_[m.to], st.card);
+        break;
+      }
+    }
+    path_.push_back(st);
+  }
+
+  bool Turn(Column& c) {
+    if (c.len > 0 && c.len == c.down) {
+      SetDown(c, static_cast<std::uint8_t>(c.down - 1));
+      return true;
+    }
+    return false;
+  }
+
+  void UndoLast() {
+    const Step st = path_.back();
+    path_.pop_back();
+    const Move& m = st.move;
+    mustUse_ = st.mustUse;
+    switch (m.kind) {
+      case Kind::ColFound:
+        if (st.turned) SetDown(col_[m.from], static_cast<std::uint8_t>(col_[m.from].down + 1));
+        --found_[SuitOf(st.card)];
+        Push(col_[m.from], st.card);
+        break;
+      case Kind::ColCol: {
+        Column& src = col_[m.from];
+        Column& dst = col_[m.to];
+        if (st.turned) SetDown(src, static_cast<std::uint8_t>(src.down + 1));
+        const int first = dst.len - m.count;
+        for (int k = first; k < dst.len; ++k) {
+          src.hash ^= keys_.card[src.len][dst.card[k]];
+          src.card[src.len++] = dst.card[k];
+          dst.hash ^= keys_.card[k][dst.card[k]];
+        }
+        dst.len = static_cast<std::uint8_t>(first);
+        break;
+      }
+      case Kind::TalonFound:
+      case Kind::TalonCol: {
+        if (m.kind == Kind::TalonFound) {
+          --found_[SuitOf(st.card)];
+        } else {
+          Pop(col_[m.to]);
+        }
+        const int i = m.from - 1;
+        std::memmove(talon_ + i + 1, talon_ + i, static_cast<std::size_t>(talonLen_ - i));
+        std::memmove(slot_ + i + 1, slot_ + i, static_cast<std::size_t>(talonLen_ - i));
+        talon_[i] = st.card;
+        slot_[i] = st.talonSlot;
+        ++talonLen_;
+        cursor_ = st.cursor;
+        talonMask_ |= 1u << st.talonSlot;
+        break;
+      }
+      case Kind::FoundCol:
+        Pop(col_[m.to]);
+        ++found_[m.from];
+        break;
+    }
+  }
+
+  void Undo(std::size_t pathLen) {
+    while (path_.size() > pathLen) UndoLast();
+  }
+
+  // Safe cards from column tops (and, in draw one, from anywhere in the
+  // talon: every talon card stays reachable there whatever is taken).
+  void AutoMoves() {
+    if (!opt_.autoMoves) return;
+    for (bool again = true; again;) {
+      again = false;
+      for (int c = 0; c < kColumns; ++c) {
+        const Column& col = col_[c];
+        if (col.len > col.down) {
+          const int top = col.card[col.len - 1];
+          if (FitsFoundation(top) && Safe(top)) {
+            Apply({Kind::ColFound, static_cast<std::uint8_t>(c), 0, 1, 0});
+            again = true;
+          }
+        }
+      }
+      if (opt_.draw == 1) {
+        for (int i = 0; i < talonLen_; ++i) {
+          if (FitsFoundation(talon_[i]) && Safe(talon_[i])) {
+            Apply({Kind::TalonFound, static_cast<std::uint8_t>(i + 1), 0, 1, 0});
+            again = true;
+            break;
+          }
+        }
+      }
+    }
+  }
+
+  void Add(Kind kind, int from, int to, int count, int score) {
+    moves_.push_back({kind, static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
+                      static_cast<std::uint8_t>(count), static_cast<std::int16_t>(score)});
+  }
+
+  void Generate() {
+    const std::size_t begin = moves_.size();
+    int firstEmpty = -1;
+    for (int c = 0; c < kColumns && firstEmpty < 0; ++c)
+      if (col_[c].len == 0) firstEmpty = c;
+
+    for (int c = 0; c < kColumns; ++c) {
+      const Column& col = col_[c];
+      if (col.len > col.down && FitsFoundation(col.card[col.len - 1])) {
+        const bool turns = col.len - 1 == col.down && col.down > 0;
+        Add(Kind::ColFound, c, 0, 1, turns ? 110 + col.down : 70);
+      }
+    }
+    for (int c = 0; c < kColumns; ++c) {
+      const Column& col = col_[c];
+      for (int k = col.down; k < col.len; ++k) {
+        const int card = col.card[k];
+        const bool turns = k == col.down && col.down > 0;
+        int score = turns ? 100 + col.down : (k == 0 ? 40 : 1);
+        const bool uncoversHome = !turns && k > 0 && FitsFoundation(col.card[k - 1]);
+        if (uncoversHome) score = 50;
+        // The quick pass moves part of a run only to send the card under it home.
+        if (quick_ && k > col.down && !uncoversHome) continue;
+        if (RankOf(card) == 13) {
+          // Every empty column is as good as another; a king that already
+          // heads its column gains nothing from moving.
+          if (firstEmpty >= 0 && !(opt_.dominance && k == 0)) Add(Kind::ColCol, c, firstEmpty, col.len - k, turns ? score : 5);
+          continue;
+        }
+        for (int t = 0; t < kColumns; ++t) {
+          if (t != c && col_[t].len > 0 && Fits(card, col_[t])) Add(Kind::ColCol, c, t, col.len - k, score);
+        }
+      }
+    }
+    const std::uint32_t reach = Reachable();
+    for (int x = 1; x <= talonLen_; ++x) {
+      if (!(reach & (1u << x))) continue;
+      const int card = talon_[x - 1];
+      if (FitsFoundation(card)) Add(Kind::TalonFound, x, 0, 1, 60);
+      if (RankOf(card) == 13) {
+        if (firstEmpty >= 0) Add(Kind::TalonCol, x, firstEmpty, 1, 30);
+        continue;
+      }
+      for (int t = 0; t < kColumns; ++t)
+        if (col_[t].len > 0 && Fits(card, col_[t])) Add(Kind::TalonCol, x, t, 1, 45);
+    }
+    for (int s = 0; s < 4; ++s) {
+      if (found_[s] == 0) continue;
+      const int card = s * 13 + found_[s] - 1;
+      // A card that could go straight back home as safe is never needed below.
+      if (opt_.dominance && opt_.autoMoves && SafeOff(card)) continue;
+      if (RankOf(card) == 13) {
+        if (firstEmpty >= 0) Add(Kind::FoundCol, s, firstEmpty, 1, 0);
+        continue;
+      }
+      for (int t = 0; t < kColumns; ++t)
+        if (col_[t].len > 0 && Fits(card, col_[t])) Add(Kind::FoundCol, s, t, 1, 0);
+    }
+    if (mustUse_ >= 0) {
+      const int a = mustUse_;
+      auto uses = [a](const Move& m) {
+        switch (m.kind) {
+          case Kind::ColFound: return m.from == a;
+          case Kind::ColCol: return m.from == a || m.to == a;
+          case Kind::TalonCol:
+          case Kind::FoundCol: return m.to == a;
+          default: return false;
+        }
+      };
+      moves_.erase(std::remove_if(moves_.begin() + static_cast<long>(begin), moves_.end(),
+                                  [&](const Move& m) { return !uses(m); }),
+                   moves_.end());
+    }
+    if (opt_.moveOrdering) {
+      std::stable_sort(moves_.begin() + static_cast<long>(begin), moves_.end(),
+                       [](const Move& a, const Move& b) { return a.score > b.score; });
+    }
+  }
+
+  // Safe() for a card at the top of its foundation (its own pile does not count).
+  bool SafeOff(int card) const { return Safe(card); }
+
+  // --- search ------------------------------------------------------------
+  struct Frame {
+    std::size_t moveBegin;
+    std::size_t next;
+    std::size_t moveEnd;
+    std::size_t pathLen;  // path length before the move that led here
+    std::uint64_t key;
+  };
+
+  enum class Enter { Expanded, Seen, Won, OutOfBudget };
+
+  Enter EnterNode(std::size_t pathLen) {
+    AutoMoves();
+    if (Won()) return Enter::Won;
+    // A position half way through an uncover-and-use pair is stored apart
+    // (its moves are restricted) and not counted: it is part of a move.
+    const std::uint64_t key = Key();
+    if (!seen_.Insert(key)) return Enter::Seen;
+    if (mustUse_ < 0) {
+      if (states_ >= opt_.maxStates) return Enter::OutOfBudget;
+      ++states_;
+    }
+    if (opt_.maxSeconds > 0 && (states_ & 1023) == 0 &&
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() > opt_.maxSeconds) {
+      return Enter::OutOfBudget;
+    }
+    const std::size_t begin = moves_.size();
+    Generate();
+    frames_.push_back({begin, begin, moves_.size(), pathLen, key});
+    return Enter::Expanded;
+  }
+
+  SolveResult Dfs() {
+    switch (EnterNode(0)) {
+      case Enter::Won: return SolveResult::Winnable;
+      case Enter::OutOfBudget: return SolveResult::Unknown;
+      default: break;
+    }
+    while (!frames_.empty()) {
+      Frame& f = frames_.back();
+      if (f.next == f.moveEnd) {
+        if (!opt_.transpositions) seen_.Erase(f.key);  // only the current line is remembered
+        Undo(f.pathLen);
+        moves_.resize(f.moveBegin);
+        frames_.pop_back();
+        continue;
+      }
+      const Move m = moves_[f.next++];
+      const std::size_t before = path_.size();
+      Apply(m);
+      switch (EnterNode(before)) {
+        case Enter::Won: return SolveResult::Winnable;
+        case Enter::OutOfBudget: return SolveResult::Unknown;
+        case Enter::Seen: Undo(before); break;
+        case Enter::Expanded: break;
+      }
+    }
+    return SolveResult::NotWinnable;
+  }
+
+  // Everything is face up and the stock is gone: each lowest card is a column top.
+  void Finish() {
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (int c = 0; c < kColumns; ++c) {
+        const Column& col = col_[c];
+        if (col.len > col.down && FitsFoundation(col.card[col.len - 1])) {
+          Apply({Kind::ColFound, static_cast<std::uint8_t>(c), 0, 1, 0});
+          moved = true;
+        }
+      }
+    }
+  }
+
+  std::vector<std::string> Write() const {
+    std::vector<std::string> out;
+    for (const Step& st : path_) {
+      const Move& m = st.move;
+      if (m.kind == Kind::TalonFound || m.kind == Kind::TalonCol) {
+        // Draw (and redeal) until the card shows on the waste.
+        int x = st.cursor;
+        for (int guard = 0; x != m.from && guard < 64; ++guard) {
+          if (x == st.talonLen) {
+            out.emplace_back("R");
+            x = 0;
+          } else {
+            out.emplace_back("D");
+            x = std::min(x + opt_.draw, int(st.talonLen));
+          }
+        }
+      }
+      const bool home = m.kind == Kind::ColFound || m.kind == Kind::TalonFound;
+      out.push_back(CardName(st.card) + ">" + (home ? std::string("F") : std::string(1, char('1' + m.to))));
+    }
+    return out;
+  }
+
+  SolveOptions opt_;
+  const Keys& keys_;
+  Column col_[kColumns];
+  std::uint8_t talon_[kMaxTalon];
+  std::uint8_t slot_[kMaxTalon];  // dealt stock position of each talon card
+  std::uint8_t talonLen_ = 0;
+  std::uint8_t cursor_ = 0;  // cards on the waste
+  std::uint32_t talonMask_ = 0;
+  int found_[4] = {0, 0, 0, 0};
+  std::int8_t mustUse_ = -1;
+  bool quick_ = false;
+
+  std::vector<Step> path_;
+  std::vector<Move> moves_;
+  std::vector<Frame> frames_;
+  KeySet seen_;
+  std::uint64_t states_ = 0;
+  std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace
+
+const char* SolveResultName(SolveResult result) {
+  switch (result) {
+    case SolveResult::Winnable: return "winnable";
+    case SolveResult::NotWinnable: return "not winnable";
+    case SolveResult::Unknown: return "unknown";
+  }
+  return "unknown";
+}
+
+SolveReport KlondikeSolver::Solve(const Pile& deal, const SolveOptions& options) {
+  if (auto problem = DeckProblem(deal); !problem.empty()) throw ArgumentError(problem);
+  if (options.draw != 1 && options.draw != 3) throw ArgumentError("draw must be 1 or 3");
+  Search search(deal, options);
+  return search.Run();
+}
+
+}  // namespace SolitaireSeed
