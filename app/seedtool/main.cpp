@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/seedtool/seedtool_commands.h"
+#include "app/seedtool/solve_cli.h"
 #include "engine/core/log.h"
 #include "engine/io/safe_write.h"
 #include "seeds/net/versions.h"
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
   versions->add_option("DIR", dir, "Directory of the seed tables")->required()->check(CLI::ExistingDirectory);
   versions->add_option("--set-version", version, "Version of the set: 2 to 4 dotted numbers")->capture_default_str();
 
+  const seedtool::SolveCommands solve(app);
+
   app.footer("Exit status: 0 done, 1 check found errors in the table, 2 an error (bad usage, input or a failed write).");
   try {
     app.parse(argc, argv);
@@ -100,6 +103,7 @@ int main(int argc, char** argv) {
   }
 
   try {
+    if (solve.Chosen()) return solve.Run();
     if (*deal) {
       // Parsed here: a number past the 64-bit range is refused, never clamped.
       long long number = 0;

@@ -479,14 +479,12 @@ class Search {
   Enter EnterNode(std::size_t pathLen) {
     AutoMoves();
     if (Won()) return Enter::Won;
-    // A position half way through an uncover-and-use pair is stored apart
-    // (its moves are restricted) and not counted: it is part of a move.
+    // A position half way through an uncover-and-use pair is stored apart:
+    // its moves are restricted.
     const std::uint64_t key = Key();
     if (!seen_.Insert(key)) return Enter::Seen;
-    if (mustUse_ < 0) {
-      if (states_ >= opt_.maxStates) return Enter::OutOfBudget;
-      ++states_;
-    }
+    if (states_ >= opt_.maxStates) return Enter::OutOfBudget;
+    ++states_;
     if (opt_.maxSeconds > 0 && (states_ & 1023) == 0 &&
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() > opt_.maxSeconds) {
       return Enter::OutOfBudget;
