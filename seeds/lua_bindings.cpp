@@ -241,6 +241,7 @@ void RegisterSeedsSystemLua(lua::State& state) {
 void RegisterSeedsLua(lua::State& state) {
   RegisterSeedsModelLua(state);
   RegisterSeedsSystemLua(state);
+  RegisterSeedsSolverLua(state);
 }
 
 }  // namespace SolitaireSeed

@@ -14,5 +14,7 @@ void RegisterSeedsLua(lua::State& state);
 // utilities; facade, versions and events).
 void RegisterSeedsModelLua(lua::State& state);
 void RegisterSeedsSystemLua(lua::State& state);
+// The Klondike solver and its move checker.
+void RegisterSeedsSolverLua(lua::State& state);
 
 }  // namespace SolitaireSeed

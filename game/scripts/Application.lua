@@ -2,6 +2,7 @@
 -- required and plays it by itself, one move every few frames, logging each step.
 -- When the first game ends it asks for a soft restart, which deals the next one.
 local Klondike = require 'solitaire.Klondike'
+local WinnableDeal = require 'solitaire.WinnableDeal'
 
 local function log(msg)
   if VDX and VDX.Log and VDX.Log.I then VDX.Log.I('[game] ' .. msg) else print('[game] ' .. msg) end
@@ -20,7 +21,12 @@ end
 
 local function deal()
   local seed = restarted() and 20261224 or 20261223
-  game = Klondike.new(seed, 1)
+  local cards = nil
+  if WinnableDeal.enabled() then
+    local found, n = WinnableDeal.find(seed, 1)
+    if found then cards, seed = found, n end
+  end
+  game = Klondike.new(seed, 1, cards)
   sinceMove = 0
   finished = false
   log(string.format('dealt Klondike #%d (draw one): %s', seed, game:describe()))

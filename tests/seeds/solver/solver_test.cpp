@@ -1,51 +1,140 @@
-// The solver's answers, each winnable one replayed by the independent checker.
+// The solver's answers. Every winnable answer is replayed by the independent
+// move checker; the techniques that prune the search are checked against a
+// search without them on the same deals.
 #include <gtest/gtest.h>
 
 #include "seeds/cards/pile_codec.h"
 #include "seeds/solver/klondike_deal.h"
 #include "seeds/solver/klondike_solver.h"
 #include "seeds/solver/move_checker.h"
+#include "seeds/util/errors.h"
 
 using namespace SolitaireSeed;
 
 namespace {
 
-// Ordered deck: the solver must cope with the most regular layout there is.
-std::string SortedLetters() { return std::string(AsciiCard::ascii); }
+constexpr std::uint64_t kTestBudget = 200000;
 
-void ExpectCertified(const Pile& deal, int draw, const SolveReport& r) {
-  ASSERT_EQ(r.result, SolveResult::Winnable);
-  const CheckResult check = MoveChecker::Replay(deal, draw, r.moves);
-  EXPECT_TRUE(check.won) << check.error;
+SolveOptions Options(int draw, std::uint64_t budget = kTestBudget) {
+  SolveOptions o;
+  o.draw = draw;
+  o.maxStates = budget;
+  return o;
+}
+
+// Solves and, when winnable, replays the certificate.
+SolveReport SolveChecked(const Pile& deal, const SolveOptions& o, const std::string& what) {
+  const SolveReport r = KlondikeSolver::Solve(deal, o);
+  if (r.result == SolveResult::Winnable) {
+    const CheckResult check = MoveChecker::Replay(deal, o.draw, r.moves);
+    EXPECT_TRUE(check.won) << what << ": " << check.error;
+  } else {
+    EXPECT_TRUE(r.moves.empty()) << what;
+  }
+  EXPECT_LE(r.states, o.maxStates) << what;
+  return r;
 }
 
 }  // namespace
 
-TEST(KlondikeSolver, SampleOfNumberedDealsIsCertifiedInBothDraws) {
-  // Consecutive numbers, as `seedtool winnable` walks them.
-  int won[2] = {0, 0}, lost[2] = {0, 0}, unknown[2] = {0, 0};
-  for (int draw : {1, 3}) {
-    const int d = draw == 1 ? 0 : 1;
-    for (int n = 1; n <= 200; ++n) {
+// A short sample of the long share run: 150 consecutive numbers in draw three,
+// 60 in draw one, within a small budget.
+TEST(KlondikeSolver, SampleOfNumberedDealsIsCertified) {
+  for (int draw : {3, 1}) {
+    const int count = draw == 3 ? 150 : 60;
+    int won = 0, lost = 0, unknown = 0;
+    for (int n = 1; n <= count; ++n) {
+      const SolveReport r = SolveChecked(DealOfNumber(n), Options(draw), "deal " + std::to_string(n));
+      (r.result == SolveResult::Winnable ? won : r.result == SolveResult::NotWinnable ? lost : unknown)++;
+    }
+    std::printf("draw %d, deals 1..%d: %d winnable, %d not winnable, %d unknown\n", draw, count, won, lost, unknown);
+    if (draw == 3) {
+      // About 82 % are winnable; this many deals stay well inside these bounds.
+      EXPECT_GE(won + unknown, count * 72 / 100);
+      EXPECT_GE(won, count * 65 / 100);
+      EXPECT_GE(lost, count * 6 / 100);
+    } else {
+      EXPECT_GE(won, count * 75 / 100);
+    }
+  }
+}
+
+TEST(KlondikeSolver, RegularDecksAreSolvedAndCertified) {
+  // The deck in letter order, and in reverse: long same-suit runs everywhere.
+  std::string letters(AsciiCard::ascii);
+  const std::string reversed(letters.rbegin(), letters.rend());
+  for (const auto& text : {letters, reversed}) {
+    for (int draw : {1, 3}) {
+      const SolveReport r = SolveChecked(AsciiPile::Decode(text), Options(draw, 1'000'000), text);
+      EXPECT_NE(r.result, SolveResult::Unknown) << text << " draw " << draw;
+    }
+  }
+}
+
+// Pruning must never change an answer: with each technique switched off the
+// search is larger but, where it finishes, says the same.
+TEST(KlondikeSolver, TechniquesDoNotChangeAnswers) {
+  struct Variant {
+    const char* name;
+    void (*off)(SolveOptions&);
+  };
+  const Variant variants[] = {
+      {"auto moves", [](SolveOptions& o) { o.autoMoves = false; }},
+      {"talon merging", [](SolveOptions& o) { o.mergeTalon = false; }},
+      {"dominance", [](SolveOptions& o) { o.dominance = false; }},
+      {"move ordering", [](SolveOptions& o) { o.moveOrdering = false; }},
+  };
+  int compared = 0, provedBoth = 0;
+  for (int draw : {3, 1}) {
+    for (int n = 1; n <= 30; ++n) {
       const Pile deal = DealOfNumber(n);
-      SolveOptions opt;
-      opt.draw = draw;
-      const SolveReport r = KlondikeSolver::Solve(deal, opt);
-      if (r.result == SolveResult::Winnable) {
-        ++won[d];
-        const CheckResult check = MoveChecker::Replay(deal, draw, r.moves);
-        EXPECT_TRUE(check.won) << "deal " << n << " draw " << draw << ": " << check.error;
-      } else if (r.result == SolveResult::NotWinnable) {
-        ++lost[d];
-      } else {
-        ++unknown[d];
+      const SolveReport base = KlondikeSolver::Solve(deal, Options(draw));
+      if (base.result == SolveResult::Unknown) continue;
+      for (const Variant& v : variants) {
+        SolveOptions o = Options(draw);
+        v.off(o);
+        const SolveReport other = SolveChecked(deal, o, std::string(v.name) + " off, deal " + std::to_string(n));
+        if (other.result == SolveResult::Unknown) continue;
+        ++compared;
+        if (base.result == SolveResult::NotWinnable) ++provedBoth;
+        EXPECT_EQ(other.result, base.result) << v.name << " off, deal " << n << " draw " << draw;
       }
     }
   }
-  std::printf("draw 1: %d winnable, %d not, %d unknown; draw 3: %d winnable, %d not, %d unknown\n", won[0], lost[0],
-              unknown[0], won[1], lost[1], unknown[1]);
-  // Draw three is about 82 % winnable over many deals; 200 deals stay well inside these bounds.
-  EXPECT_GE(won[1], 145);
-  EXPECT_LE(won[1], 185);
-  EXPECT_GE(won[0], won[1]);
+  EXPECT_GT(compared, 100);
+  EXPECT_GT(provedBoth, 5);  // the comparison covers proofs, not only wins
+}
+
+TEST(KlondikeSolver, KnownAnswers) {
+  // Deal 3 has no win in draw three; the search proves it within the budget.
+  const SolveReport lost = KlondikeSolver::Solve(DealOfNumber(3), Options(3, 1'000'000));
+  EXPECT_EQ(lost.result, SolveResult::NotWinnable);
+  EXPECT_GT(lost.states, 1000u);
+  EXPECT_TRUE(lost.moves.empty());
+  EXPECT_EQ(SolveChecked(DealOfNumber(4), Options(3), "deal 4").result, SolveResult::Winnable);
+  EXPECT_STREQ(SolveResultName(SolveResult::NotWinnable), "not winnable");
+}
+
+TEST(KlondikeSolver, BudgetsEndInUnknown) {
+  const SolveReport few = KlondikeSolver::Solve(DealOfNumber(3), Options(3, 50));
+  EXPECT_EQ(few.result, SolveResult::Unknown);
+  EXPECT_EQ(few.states, 50u);
+  SolveOptions timed = Options(3, 100'000'000);
+  timed.maxSeconds = 1e-6;
+  const SolveReport late = KlondikeSolver::Solve(DealOfNumber(3), timed);
+  EXPECT_EQ(late.result, SolveResult::Unknown);
+  EXPECT_LT(late.states, 5000u);
+}
+
+TEST(KlondikeSolver, RefusesWhatIsNoDeal) {
+  Pile short51 = DealOfNumber(1);
+  short51.Cards.pop_back();
+  EXPECT_THROW(KlondikeSolver::Solve(short51), ArgumentError);
+  Pile twice = DealOfNumber(1);
+  twice.Cards[0] = twice.Cards[1];
+  EXPECT_THROW(KlondikeSolver::Solve(twice), ArgumentError);
+  Pile empty = DealOfNumber(1);
+  empty.Cards[5] = Card(0, 0);
+  EXPECT_THROW(KlondikeSolver::Solve(empty), ArgumentError);
+  EXPECT_THROW(KlondikeSolver::Solve(DealOfNumber(1), Options(2)), ArgumentError);
 }

@@ -1,0 +1,53 @@
+// Long run (label soak): over 10,000 consecutive deal numbers the draw-three
+// share proved winnable matches the figure known for these rules, about
+// 81.9 %, within one point; every certificate replays to a win; the draw-one
+// share is printed beside it. All cores, the default budget.
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "seeds/solver/klondike_deal.h"
+#include "seeds/solver/move_checker.h"
+#include "seeds/solver/solve_batch.h"
+
+using namespace SolitaireSeed;
+
+namespace {
+
+struct Share {
+  int winnable = 0, notWinnable = 0, unknown = 0, badCertificates = 0;
+};
+
+Share SolveRange(int draw, int from, int count) {
+  std::vector<BatchDeal> deals;
+  for (int n = from; n < from + count; ++n) deals.push_back({DealOfNumber(n), draw});
+  const auto reports = SolveBatch(deals, SolveOptions{});
+  Share s;
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    switch (reports[i].result) {
+      case SolveResult::Winnable:
+        ++s.winnable;
+        if (!MoveChecker::Replay(deals[i].deal, draw, reports[i].moves).won) ++s.badCertificates;
+        break;
+      case SolveResult::NotWinnable: ++s.notWinnable; break;
+      case SolveResult::Unknown: ++s.unknown; break;
+    }
+  }
+  std::printf("draw %d, deals %d..%d: %.2f %% winnable, %.2f %% not winnable, %.2f %% unknown\n", draw, from,
+              from + count - 1, 100.0 * s.winnable / count, 100.0 * s.notWinnable / count, 100.0 * s.unknown / count);
+  return s;
+}
+
+}  // namespace
+
+TEST(SolverShare, DrawThreeOverTenThousandDeals) {
+  const int count = 10000;
+  const Share s = SolveRange(3, 1, count);
+  EXPECT_EQ(s.badCertificates, 0);
+  EXPECT_NEAR(100.0 * s.winnable / count, 81.9, 1.0);
+}
+
+TEST(SolverShare, DrawOneOverTenThousandDeals) {
+  const Share s = SolveRange(1, 1, 10000);
+  EXPECT_EQ(s.badCertificates, 0);
+}
