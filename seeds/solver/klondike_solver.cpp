@@ -197,11 +197,14 @@ class Search {
     }
     return true;
   }
+  // With every column face up the lowest card not yet home is a column top
+  // (the cards above a card are lower) or, in draw one, a stock card that a
+  // draw can always reach: the rest goes home in rank order.
   bool Won() const {
-    if (talonLen_ != 0) return found_[0] + found_[1] + found_[2] + found_[3] == kDeckSize;
+    if (talonLen_ != 0 && opt_.draw != 1) return false;
     for (const auto& c : col_)
       if (c.down) return false;
-    return true;  // everything face up and no stock: the rest goes home in rank order
+    return true;
   }
 
   // Cursor values (waste sizes) that draws and redeals can reach from here.
@@ -457,8 +460,13 @@ class Search {
                    moves_.end());
     }
     if (opt_.moveOrdering) {
-      std::stable_sort(moves_.begin() + static_cast<long>(begin), moves_.end(),
-                       [](const Move& a, const Move& b) { return a.score > b.score; });
+      // Insertion sort: short lists, stable, and no allocation per position.
+      for (std::size_t i = begin + 1; i < moves_.size(); ++i) {
+        const Move m = moves_[i];
+        std::size_t j = i;
+        for (; j > begin && moves_[j - 1].score < m.score; --j) moves_[j] = moves_[j - 1];
+        moves_[j] = m;
+      }
     }
   }
 
@@ -523,7 +531,7 @@ class Search {
     return SolveResult::NotWinnable;
   }
 
-  // Everything is face up and the stock is gone: each lowest card is a column top.
+  // Sends everything home once Won() holds.
   void Finish() {
     for (bool moved = true; moved;) {
       moved = false;
@@ -532,6 +540,13 @@ class Search {
         if (col.len > col.down && FitsFoundation(col.card[col.len - 1])) {
           Apply({Kind::ColFound, static_cast<std::uint8_t>(c), 0, 1, 0});
           moved = true;
+        }
+      }
+      for (int i = 0; i < talonLen_; ++i) {
+        if (FitsFoundation(talon_[i])) {
+          Apply({Kind::TalonFound, static_cast<std::uint8_t>(i + 1), 0, 1, 0});
+          moved = true;
+          break;
         }
       }
     }
