@@ -94,7 +94,7 @@ int SolveCommands::Run() const {
     return report.ExitCode();
   }
   std::string out;
-  const int rc = SolveDeals(deals_, options, moves_, jobs_, out);
+  const int rc = SolveDeals(deals_, options, moves_, jobs_, out, deals_.size() > 1 ? Bar("solving") : Progress{});
   (rc == kSolveBadInput ? std::cerr : std::cout) << out;
   return rc;
 }

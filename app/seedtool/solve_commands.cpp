@@ -50,7 +50,7 @@ const char* TypeName(int type) {
 }  // namespace
 
 int SolveDeals(const std::vector<std::string>& deals, const SolveOptions& options, bool printMoves, unsigned jobs,
-               std::string& out) {
+               std::string& out, const Progress& progress) {
   std::ostringstream text;
   std::vector<BatchDeal> batch;
   bool bad = false;
@@ -69,8 +69,9 @@ int SolveDeals(const std::vector<std::string>& deals, const SolveOptions& option
     out = text.str();
     return kSolveBadInput;
   }
-  const auto reports = SolveBatch(batch, options, jobs);
+  const auto reports = SolveBatch(batch, options, jobs, progress);
   bool lost = false, unknown = false;
+  int counts[3] = {0, 0, 0};
   for (std::size_t i = 0; i < reports.size(); ++i) {
     const SolveReport& r = reports[i];
     text << deals[i] << ": " << SolveResultName(r.result);
@@ -82,6 +83,12 @@ int SolveDeals(const std::vector<std::string>& deals, const SolveOptions& option
     }
     lost |= r.result == SolveResult::NotWinnable;
     unknown |= r.result == SolveResult::Unknown;
+    ++counts[static_cast<int>(r.result)];
+  }
+  if (reports.size() > 1) {
+    const int n = static_cast<int>(reports.size());
+    text << n << " deals: " << Percent(counts[0], n) << " winnable, " << Percent(counts[1], n) << " not winnable, "
+         << Percent(counts[2], n) << " unknown\n";
   }
   out = text.str();
   return lost ? kSolveNotWinnable : unknown ? kSolveUnknown : kSolveAllWinnable;

@@ -23,10 +23,11 @@ inline constexpr int kSolveUnknown = 3;      // some answer unknown (budget ran 
 using Progress = std::function<void(std::size_t done, std::size_t total)>;
 
 // One line per deal: "DEAL: winnable in N moves (S states, T ms)", and the
-// moves on the next line when asked. Bad deals are refused before anything is
-// solved: `out` then holds the errors and the result is kSolveBadInput.
+// moves on the next line when asked; for several deals a last line with the
+// shares. Bad deals are refused before anything is solved: `out` then holds
+// the errors and the result is kSolveBadInput.
 int SolveDeals(const std::vector<std::string>& deals, const SolveOptions& options, bool printMoves, unsigned jobs,
-               std::string& out);
+               std::string& out, const Progress& progress = {});
 
 struct EffortGroup {
   int total = 0, winnable = 0, notWinnable = 0, unknown = 0;

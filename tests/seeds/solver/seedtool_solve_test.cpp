@@ -71,6 +71,7 @@ TEST_F(SeedtoolSolveTest, AnswersAndExitStatusPerDeal) {
       {{"solve", "--draw", "1", "4"}, 0, "draw 1"},
       {{"solve", "3"}, 1, "3: not winnable (draw 3"},
       {{"solve", "4", "3"}, 1, "4: winnable"},
+      {{"solve", "4", "3"}, 1, "2 deals: 50.0 % winnable, 50.0 % not winnable, 0.0 % unknown"},
       {{"solve", "--max-states", "10", "3"}, 3, "3: unknown"},
       {{"solve", "4", "ABC"}, 2, "deal 'ABC': a deal has 52 cards, this one has 3"},
       {{"solve", Letters(4).substr(1) + "A"}, 2, "occurs twice"},
