@@ -7,8 +7,6 @@
 // compared; exits 1 when the engine is slower than the tool.
 //
 //   engine_web_bench [--rounds N]     (default 15)
-#include <httplib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +23,8 @@
 #include "engine/core/player.h"
 #include "engine/web/web_request.h"
 #include "engine/web/web_request_system.h"
+#include "tests/support/http_server.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -33,32 +33,15 @@ constexpr std::size_t kFileSize = 256u << 10;
 constexpr int kParallel = 2;
 using Clock = std::chrono::steady_clock;
 
+// The files on the shared loopback test server.
 struct Server {
-  httplib::Server svr;
-  std::thread thread;
-  int port = 0;
-  std::vector<std::string> files;
+  vdxtest::HttpServer http;
   Server() {
-    for (int i = 0; i < kFiles; ++i) files.emplace_back(kFileSize, static_cast<char>('A' + i % 26));
-    svr.Get(R"(/files/(\d+)\.bin)", [this](const httplib::Request& req, httplib::Response& res) {
-      int i = std::stoi(req.matches[1]);
-      if (i < 0 || i >= kFiles) {
-        res.status = 404;
-        return;
-      }
-      res.set_content(files[static_cast<std::size_t>(i)], "application/octet-stream");
-    });
-    port = svr.bind_to_any_port("127.0.0.1");
-    thread = std::thread([this] { svr.listen_after_bind(); });
-    while (!svr.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < kFiles; ++i)
+      http.Put("/files/" + std::to_string(i) + ".bin", std::string(kFileSize, static_cast<char>('A' + i % 26)));
+    http.Start();
   }
-  ~Server() {
-    svr.stop();
-    thread.join();
-  }
-  std::string Url(int i) const {
-    return "http://127.0.0.1:" + std::to_string(port) + "/files/" + std::to_string(i) + ".bin";
-  }
+  std::string Url(int i) const { return http.Url("/files/" + std::to_string(i) + ".bin"); }
 };
 
 // Every file through engine web requests, at most two in flight. The frame loop
@@ -126,7 +109,8 @@ int main(int argc, char** argv) {
   }
   engine::Debug::SetStderrEnabled(false);
   Server server;
-  auto config = std::filesystem::temp_directory_path() / ("engine_web_bench_" + std::to_string(server.port) + ".curl");
+  vdxtest::TempDir temp("engine-web-bench");
+  auto config = temp.path() / "files.curl";
   {
     std::ofstream cfg(config);
     for (int i = 0; i < kFiles; ++i) cfg << "url = \"" << server.Url(i) << "\"\noutput = \"/dev/null\"\n";
@@ -135,7 +119,7 @@ int main(int argc, char** argv) {
                            std::to_string(kParallel) + " --config '" + config.string() + "'";
 
   engine::PlayerOptions options;
-  options.gameDir = std::filesystem::temp_directory_path();
+  options.gameDir = temp.path();
   engine::Player player(options);
 
   Series engineWait{"engine (frame loop, waits for sockets)", {}};

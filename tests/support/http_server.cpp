@@ -113,7 +113,9 @@ std::optional<std::pair<std::size_t, std::size_t>> ParseRange(const std::string&
 
 }  // namespace
 
-HttpServer::HttpServer() = default;
+HttpServer::HttpServer() : HttpServer(std::make_unique<httplib::Server>()) {}
+
+HttpServer::HttpServer(std::unique_ptr<httplib::Server> server) : server_(std::move(server)) {}
 
 HttpServer::~HttpServer() {
   {
@@ -122,7 +124,7 @@ HttpServer::~HttpServer() {
   }
   cv_.notify_all();
   if (started_) {
-    server_.stop();
+    server_->stop();
     if (thread_.joinable()) thread_.join();
   }
 }
@@ -130,25 +132,25 @@ HttpServer::~HttpServer() {
 void HttpServer::Start() {
   if (started_) return;
   // Every request is counted as it arrives, whichever route answers it.
-  server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+  server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
     std::lock_guard<std::mutex> lock(m_);
     order_.push_back(req.path);
     hits_[req.path]++;
     lastRange_[req.path] = req.get_header_value("Range");
     return httplib::Server::HandlerResponse::Unhandled;
   });
-  server_.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
-  port_ = server_.bind_to_any_port("127.0.0.1");
+  server_->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
+  port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("test server: no free port on 127.0.0.1");
-  thread_ = std::thread([this] { server_.listen_after_bind(); });
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
   started_ = true;
   // A loaded machine can take well over a second to get the accept loop going.
-  while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void HttpServer::Put(const std::string& path, std::string body, std::string contentType) {
   std::lock_guard<std::mutex> lock(m_);
-  files_[path] = File{std::move(body), std::move(contentType)};
+  files_[path] = File{std::make_shared<const std::string>(std::move(body)), std::move(contentType)};
 }
 
 void HttpServer::Remove(const std::string& path) {
@@ -261,11 +263,10 @@ void HttpServer::Serve(const httplib::Request& req, httplib::Response& res) {
   }
   auto it = files_.find(req.path);
   if (it == files_.end()) {
-    res.status = 404;
-    res.set_content("not found", "text/plain");
+    res.status = 404;  // empty, as for a path no route knows
     return;
   }
-  auto body = std::make_shared<const std::string>(it->second.body);
+  std::shared_ptr<const std::string> body = it->second.body;
   const std::string contentType = it->second.contentType;
   const Ranges ranges = ranges_;
   lock.unlock();

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -29,13 +30,15 @@ namespace vdxtest {
 class HttpServer {
  public:
   HttpServer();
+  // Over a server of one's own making (an httplib::SSLServer for https).
+  explicit HttpServer(std::unique_ptr<httplib::Server> server);
   ~HttpServer();  // releases whatever is held, stops, joins
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
   // Own handlers (matched before the served files); add them before Start().
   // The server keeps the pre-routing handler for its counters.
-  httplib::Server& routes() { return server_; }
+  httplib::Server& routes() { return *server_; }
   // Binds and waits until the accept loop runs (a stop() before that would be
   // lost and the join would hang). The constructor does not start.
   void Start();
@@ -78,7 +81,7 @@ class HttpServer {
 
  private:
   struct File {
-    std::string body;
+    std::shared_ptr<const std::string> body;  // shared with the responses in flight
     std::string contentType;
   };
   struct Fault {
@@ -90,7 +93,7 @@ class HttpServer {
   // Waits while `path` (or everything) is silenced; false once the server stops.
   bool WaitUntilAnswering(std::unique_lock<std::mutex>& lock, const std::string& path);
 
-  httplib::Server server_;
+  std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   int port_ = 0;
   bool started_ = false;

@@ -1,16 +1,13 @@
 // Web requests against real servers on 127.0.0.1 (cpp-httplib), real files and
-// raw sockets that refuse or never answer.
-#include <arpa/inet.h>
+// ports that refuse or never answer (tests/support).
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include "engine/core/component.h"
@@ -22,6 +19,9 @@
 #include "engine/assets/assets.h"
 #include "engine/web/web_request.h"
 #include "engine/web/web_request_system.h"
+#include "tests/support/http_server.h"
+#include "tests/support/player_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -37,33 +37,6 @@ std::string PngBytes(int w, int h) {
 }
 
 constexpr std::size_t kBigSize = 8u << 20;
-
-// An HTTP server on a free loopback port, serving on its own thread.
-class TestServer {
- public:
-  explicit TestServer(httplib::Server* svr = nullptr) : own_(svr ? nullptr : new httplib::Server), svr_(svr ? *svr : *own_) {}
-  void Start() {
-    port_ = svr_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { svr_.listen_after_bind(); });
-    // Until the accept loop runs, stop() does nothing and the destructor would
-    // join forever; a loaded machine can take well over a second to get there.
-    while (!svr_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~TestServer() {
-    svr_.stop();
-    if (thread_.joinable()) thread_.join();
-  }
-  httplib::Server& svr() { return svr_; }
-  std::string Url(const std::string& path, const char* scheme = "http") const {
-    return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + path;
-  }
-
- private:
-  std::unique_ptr<httplib::Server> own_;
-  httplib::Server& svr_;
-  int port_ = 0;
-  std::thread thread_;
-};
 
 void AddRoutes(httplib::Server& s) {
   s.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
@@ -115,41 +88,6 @@ void AddRoutes(httplib::Server& s) {
   s.Get("/notpng", [](const httplib::Request&, httplib::Response& res) { res.set_content("garbage", "image/png"); });
 }
 
-// A listening socket that accepts connections into its backlog and never answers.
-class SilentServer {
- public:
-  SilentServer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd_, 16);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-  }
-  ~SilentServer() { ::close(fd_); }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/never"; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
-
-// A port that is bound but not listening: connections are refused.
-int RefusingPort(int* fdOut) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  *fdOut = fd;
-  return ntohs(a.sin_port);
-}
-
 class WebRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -157,13 +95,10 @@ class WebRequestTest : public ::testing::Test {
     // Loopback only: a proxy from the environment must not take part.
     ::setenv("no_proxy", "127.0.0.1,localhost", 1);
     ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
-    dir_ = fs::temp_directory_path() / ("web_test_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
     PlayerOptions o;
     o.gameDir = dir_;
     player_ = std::make_unique<Player>(o);
-    AddRoutes(server_.svr());
+    AddRoutes(server_.routes());
     server_.Start();
     WebRequest::ClearCookieCache();
     baseLive_ = WebRequest::LiveCount();
@@ -171,18 +106,15 @@ class WebRequestTest : public ::testing::Test {
   void TearDown() override {
     Debug::SetStderrEnabled(true);
     player_.reset();
-    fs::remove_all(dir_);
   }
   // Steps frames until pred holds or the wall-clock limit passes.
   bool StepUntil(const std::function<bool()>& pred, double seconds = 10) {
-    auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!pred()) {
-      if (Clock::now() > end) return false;
-      player_->Step(1.0f / 60);
-      ++frames_;
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return true;
+    int stepped = 0;
+    bool held = vdxtest::StepUntil(
+        *player_, pred, {.frames = std::numeric_limits<int>::max(), .seconds = seconds, .pause = std::chrono::microseconds(500)},
+        &stepped);
+    frames_ += stepped;
+    return held;
   }
   WebRequestPtr Run(WebRequestPtr r) {
     auto op = r->SendWebRequest();
@@ -193,9 +125,10 @@ class WebRequestTest : public ::testing::Test {
   }
   std::string Body(const WebRequestPtr& r) { return r->downloadHandler ? r->downloadHandler->text() : ""; }
 
-  fs::path dir_;
+  vdxtest::TempDir tempDir_{"web"};
+  const fs::path dir_ = tempDir_.path();
   std::unique_ptr<Player> player_;
-  TestServer server_;
+  vdxtest::HttpServer server_;
   int baseLive_ = 0;
   int frames_ = 0;
 };
@@ -247,7 +180,7 @@ TEST_F(WebRequestTest, ErrorStatusesAreProtocolErrorsWithTheStatusLine) {
 }
 
 TEST_F(WebRequestTest, SilentServerTimesOutWithoutBlockingFrames) {
-  SilentServer silent;
+  vdxtest::SilentPort silent;
   auto r = WebRequest::Get(silent.Url());
   r->timeout = 1;
   auto start = Clock::now();
@@ -269,10 +202,8 @@ TEST_F(WebRequestTest, SilentServerTimesOutWithoutBlockingFrames) {
 }
 
 TEST_F(WebRequestTest, RefusedConnectionIsAConnectionError) {
-  int fd = -1;
-  int port = RefusingPort(&fd);
-  auto r = Run(WebRequest::Get("http://127.0.0.1:" + std::to_string(port) + "/x"));
-  ::close(fd);
+  vdxtest::RefusingPort refusing;
+  auto r = Run(WebRequest::Get(refusing.Url("/x")));
   EXPECT_EQ(r->result(), WebRequestResult::ConnectionError);
   EXPECT_TRUE(r->isNetworkError());
   EXPECT_EQ(r->error(), "Cannot connect to destination host");
@@ -379,7 +310,7 @@ TEST_F(WebRequestTest, TextureHandlerDecodesOrReportsDataProcessingError) {
 }
 
 TEST_F(WebRequestTest, AbortAndRequestsWithoutUrl) {
-  SilentServer silent;
+  vdxtest::SilentPort silent;
   auto r = WebRequest::Get(silent.Url());
   auto op = r->SendWebRequest();
   player_->Step(1.0f / 60);
@@ -440,7 +371,7 @@ TEST_F(WebRequestTest, TasksAwaitRequestsAndOwnersLeavingFreeThem) {
   EXPECT_EQ(WebRequest::LiveCount(), baseLive_);
 
   // The owner goes while its request is still waiting for an answer.
-  SilentServer silent;
+  vdxtest::SilentPort silent;
   f->StartCoroutine(Fetcher::Fetch(f, silent.Url()));
   for (int i = 0; i < 5; ++i) player_->Step(1.0f / 60);
   EXPECT_EQ(WebRequest::LiveCount(), baseLive_ + 1);
@@ -469,9 +400,8 @@ TEST_F(WebRequestTest, HttpsVerifiesCertificates) {
                     "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key.string() + "' -out '" +
                     cert.string() + "' >/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "openssl command not available";
-  httplib::SSLServer ssl(cert.c_str(), key.c_str());
-  AddRoutes(ssl);
-  TestServer server(&ssl);
+  vdxtest::HttpServer server(std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str()));
+  AddRoutes(server.routes());
   server.Start();
 
   auto untrusted = Run(WebRequest::Get(server.Url("/hello", "https")));
