@@ -1,8 +1,6 @@
 // The resource kinds against real files and a real HTTP server on 127.0.0.1.
 #include "support/package_fixture.h"
 
-#include <httplib.h>
-
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -13,6 +11,7 @@
 #include "resources/res_kinds.h"
 #include "resources/res_loader.h"
 #include "support/child_process.h"
+#include "tests/support/http_server.h"
 
 using namespace VDX;
 namespace fs = std::filesystem;
@@ -20,35 +19,15 @@ using vdxtest::LogCapture;
 
 namespace {
 
-class Server {
- public:
-  Server() {
-    svr.set_keep_alive_max_count(1);  // no idle connection holds up stop()
-    port = svr.bind_to_any_port("127.0.0.1");
-    thread = std::thread([this] { svr.listen_after_bind(); });
-    while (!svr.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~Server() {
-    svr.stop();
-    thread.join();
-  }
-  std::string Url(const std::string& p) const { return "http://127.0.0.1:" + std::to_string(port) + p; }
-  httplib::Server svr;
-  int port = 0;
-  std::thread thread;
-};
-
 class KindsTest : public vdxtest::PackageFixture {};
 
 TEST_F(KindsTest, NetworkImageIsFetchedOnceThenReadFromTheDiskCache) {
-  Server server;
-  std::atomic<int> hits{0};
+  vdxtest::HttpServer server;
   engine::Texture2D img(3, 2);
   auto png = img.EncodeToPNG();
-  server.svr.Get("/img.png", [&](const httplib::Request&, httplib::Response& res) {
-    ++hits;
-    res.set_content(std::string(png.begin(), png.end()), "image/png");
-  });
+  server.Put("/img.png", std::string(png.begin(), png.end()), "image/png");
+  server.routes().set_keep_alive_max_count(1);  // no idle connection holds up the stop
+  server.Start();
   StartPlayer();
   std::string url = server.Url("/img.png");
   std::string name = "netimage:" + url;
@@ -66,7 +45,7 @@ TEST_F(KindsTest, NetworkImageIsFetchedOnceThenReadFromTheDiskCache) {
     EXPECT_FALSE(Mgr()->Find(name));
     EXPECT_TRUE(tex->IsDestroyed());  // the texture was made for the resource
   }
-  EXPECT_EQ(hits.load(), 1);
+  EXPECT_EQ(server.Hits("/img.png"), 1);
   std::string cacheFile = NetImageRes::SavePath() + "/" + MD5::Hex(url);
   EXPECT_TRUE(fs::exists(cacheFile));
   EXPECT_EQ(NetImageRes::SavePath(), (dir / "Persistent" / "Cache" / "Image").string());
@@ -84,7 +63,7 @@ TEST_F(KindsTest, NetworkImageIsFetchedOnceThenReadFromTheDiskCache) {
 // A full disk while the cache is written (a file-size limit in a child
 // process): the image still loads, and no cut image is left for later starts.
 TEST_F(KindsTest, NetworkImageCacheOnAFullDiskLeavesNoCutFile) {
-  Server server;
+  vdxtest::HttpServer server;
   engine::Texture2D img(64, 64);
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x)
@@ -92,9 +71,9 @@ TEST_F(KindsTest, NetworkImageCacheOnAFullDiskLeavesNoCutFile) {
                                        ((x ^ y) % 256) / 255.0f, 1});
   auto png = img.EncodeToPNG();
   ASSERT_GT(png.size(), 256u);
-  server.svr.Get("/big.png", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content(std::string(png.begin(), png.end()), "image/png");
-  });
+  server.Put("/big.png", std::string(png.begin(), png.end()), "image/png");
+  server.routes().set_keep_alive_max_count(1);  // no idle connection holds up the stop
+  server.Start();
   StartPlayer();
   const std::string url = server.Url("/big.png");
   const std::string cacheFile = NetImageRes::SavePath() + "/" + MD5::Hex(url);
@@ -157,15 +136,9 @@ class WebBundleTest : public KindsTest {
       std::ifstream f(dir / "StreamingAssets" / b, std::ios::binary);
       files[b] = std::string(std::istreambuf_iterator<char>(f), {});
     }
-    server.svr.Get(R"(/sa/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+    server.routes().Get(R"(/sa/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
       std::string name = req.matches[1];
-      int hit;
-      {
-        // Bundles are fetched in parallel: the server's worker threads share the count.
-        std::lock_guard<std::mutex> lock(hitsMutex);
-        hit = ++hits[name];
-      }
-      if (failFirst.count(name) && hit == 1) {
+      if (failFirst.count(name) && server.Hits(req.path) == 1) {
         res.status = 500;
         return;
       }
@@ -176,22 +149,18 @@ class WebBundleTest : public KindsTest {
       }
       res.set_content(it->second, "application/octet-stream");
     });
+    server.routes().set_keep_alive_max_count(1);  // no idle connection holds up the stop
+    server.Start();
     engine::PlayerOptions o;
     o.platform = engine::RuntimePlatform::Android;
     o.streamingAssetsPath = server.Url("/sa");
     StartPlayer(o);
     ResManager::Init();
   }
-  int Hits(const std::string& name) {
-    std::lock_guard<std::mutex> lock(hitsMutex);
-    auto it = hits.find(name);
-    return it == hits.end() ? 0 : it->second;
-  }
+  int Hits(const std::string& name) const { return server.Hits("/sa/" + name); }
   std::map<std::string, std::string> files;
   std::set<std::string> failFirst;
-  std::mutex hitsMutex;
-  std::map<std::string, int> hits;
-  Server server;  // last: stops before the state its handler uses goes away
+  vdxtest::HttpServer server;  // last: stops before the state its handler uses goes away
 };
 
 TEST_F(WebBundleTest, EmptyDigestMakesTheSecondRequestWhenTheFirstYieldsNothing) {

@@ -1,13 +1,12 @@
 // Asset bundles against real files in a temporary directory and a real HTTP
 // server on 127.0.0.1.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <functional>
 
 #include "engine/bundle/asset_bundle.h"
 #include "engine/assets/bundle_assets.h"
@@ -15,6 +14,9 @@
 #include "engine/core/coroutine.h"
 #include "engine/core/player.h"
 #include "engine/assets/assets.h"
+#include "tests/support/http_server.h"
+#include "tests/support/player_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -30,10 +32,6 @@ std::string Png(int w, int h) {
 class BundleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("vdx_bundle_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     PlayerOptions o;
     o.gameDir = dir;
     player = std::make_unique<Player>(o);
@@ -43,7 +41,6 @@ class BundleTest : public ::testing::Test {
     AssetBundle::UnloadAllAssetBundles(true);
     AssetBundleCache::ClearCache();
     player.reset();
-    fs::remove_all(dir);
   }
 
   // A bundle of every kind.
@@ -85,16 +82,12 @@ class BundleTest : public ::testing::Test {
     return path;
   }
 
-  template <class Pred> bool StepUntil(Pred done, int maxFrames = 500) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (done()) return true;
-      player->Step(1.0f / 60);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
+  bool StepUntil(const std::function<bool()>& done, int maxFrames = 500) {
+    return vdxtest::StepUntil(*player, done, {.frames = maxFrames, .pause = std::chrono::milliseconds(2)});
   }
 
-  fs::path dir;
+  vdxtest::TempDir tempDir{"bundle"};
+  const fs::path dir = tempDir.path();
   std::unique_ptr<Player> player;
 };
 
@@ -275,28 +268,21 @@ class BundleWebTest : public BundleTest {
       auto b = SampleWriter("web/main.ab").Build();
       return std::string(b.begin(), b.end());
     }();
-    server.Get("/main.ab", [this](const httplib::Request&, httplib::Response& res) {
-      ++hits;
+    server.routes().Get("/main.ab", [this](const httplib::Request&, httplib::Response& res) {
       if (failNext.exchange(false)) {
         res.status = 503;
         return;
       }
       res.set_content(bundleBytes, "application/octet-stream");
     });
-    server.Get("/junk.ab", [](const httplib::Request&, httplib::Response& res) {
+    server.routes().Get("/junk.ab", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("not a bundle", "application/octet-stream");
     });
-    server.set_keep_alive_max_count(1);  // no idle connection holds up stop()
-    port = server.bind_to_any_port("127.0.0.1");
-    thread = std::thread([this] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server.routes().set_keep_alive_max_count(1);  // no idle connection holds up the stop
+    server.Start();
   }
-  void TearDown() override {
-    server.stop();
-    thread.join();
-    BundleTest::TearDown();
-  }
-  std::string Url(const std::string& p) { return "http://127.0.0.1:" + std::to_string(port) + p; }
+  std::string Url(const std::string& p) { return server.Url(p); }
+  int Hits() const { return server.Hits("/main.ab"); }
 
   AssetBundleWebRequestPtr Fetch(const std::string& url, Hash128 version) {
     auto req = AssetBundleWebRequest::GetAssetBundle(url, version);
@@ -306,11 +292,8 @@ class BundleWebTest : public BundleTest {
     return req;
   }
 
-  httplib::Server server;
-  std::thread thread;
-  int port = 0;
+  vdxtest::HttpServer server;
   std::string bundleBytes;
-  std::atomic<int> hits{0};
   std::atomic<bool> failNext{false};
 };
 
@@ -327,7 +310,7 @@ TEST_F(BundleWebTest, VersionedRequestsDecodeOncePerUrlAndVersion) {
   auto second = Fetch(Url("/main.ab"), v1);
   EXPECT_TRUE(second->fromCache());
   ASSERT_NE(second->assetBundle(), nullptr);
-  EXPECT_EQ(hits.load(), 1);
+  EXPECT_EQ(Hits(), 1);
   EXPECT_EQ(DownloadHandlerAssetBundle::decodeCount(), decodesBefore + 1);
   second->assetBundle()->Unload(true);
 
@@ -335,7 +318,7 @@ TEST_F(BundleWebTest, VersionedRequestsDecodeOncePerUrlAndVersion) {
   auto third = Fetch(Url("/main.ab"), Hash128::Parse("1"));
   ASSERT_NE(third->assetBundle(), nullptr);
   third->assetBundle()->Unload(true);
-  EXPECT_EQ(hits.load(), 2);
+  EXPECT_EQ(Hits(), 2);
   std::size_t entries = AssetBundleCache::entryCount();
   for (int i = 0; i < 2; ++i) {
     auto plain = Fetch(Url("/main.ab"), Hash128{});
@@ -343,7 +326,7 @@ TEST_F(BundleWebTest, VersionedRequestsDecodeOncePerUrlAndVersion) {
     ASSERT_NE(plain->assetBundle(), nullptr);
     plain->assetBundle()->Unload(true);
   }
-  EXPECT_EQ(hits.load(), 4);
+  EXPECT_EQ(Hits(), 4);
   EXPECT_EQ(AssetBundleCache::entryCount(), entries);
 }
 
@@ -359,7 +342,8 @@ TEST_F(BundleWebTest, FailuresReportTheirKind) {
   EXPECT_EQ(junk->result(), WebRequestResult::DataProcessingError);
   EXPECT_EQ(junk->assetBundle(), nullptr);
 
-  auto refused = AssetBundleWebRequest::GetAssetBundle("http://127.0.0.1:1/x.ab");
+  vdxtest::RefusingPort refusingPort;
+  auto refused = AssetBundleWebRequest::GetAssetBundle(refusingPort.Url("/x.ab"));
   auto op = refused->SendWebRequest();
   ASSERT_TRUE(StepUntil([&] { return op->isDone(); }));
   EXPECT_TRUE(refused->isNetworkError());

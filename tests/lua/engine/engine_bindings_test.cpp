@@ -1,7 +1,6 @@
 // The engine's script API under `Engine`, run from Lua against a real player.
 #include <gtest/gtest.h>
 
-#include <httplib.h>
 
 #include <atomic>
 #include <chrono>
@@ -21,6 +20,7 @@
 #include "lua/engine/component_fields.h"
 #include "lua/engine/engine_lua.h"
 #include "lua/lua.h"
+#include "tests/support/http_server.h"
 
 namespace {
 
@@ -171,13 +171,11 @@ TEST_F(EngineBindings, TweensRunScriptCallbacksUntilTheStateIsDestroyed) {
 }
 
 TEST_F(EngineBindings, WebRequestCompletesThroughAScriptHandler) {
-  httplib::Server server;
-  server.Get("/deal", [](const httplib::Request&, httplib::Response& res) { res.set_content("{\"seed\":7}", "application/json"); });
-  server.set_keep_alive_max_count(1);  // the client's pooled connection must not hold stop() up
-  int port = server.bind_to_any_port("127.0.0.1");
-  std::thread thread([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // else stop() is a no-op
-  state->SetGlobal("URL", "http://127.0.0.1:" + std::to_string(port) + "/deal");
+  auto server = std::make_unique<vdxtest::HttpServer>();
+  server->Put("/deal", "{\"seed\":7}", "application/json");
+  server->routes().set_keep_alive_max_count(1);  // the client's pooled connection must not hold the stop up
+  server->Start();
+  state->SetGlobal("URL", server->Url("/deal"));
   Run(R"(
     req = Engine.WebRequest.Get(URL)
     req.timeout = 5
@@ -193,8 +191,7 @@ TEST_F(EngineBindings, WebRequestCompletesThroughAScriptHandler) {
     Frames(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  server.stop();
-  thread.join();
+  server.reset();
   ASSERT_TRUE(state->Eval<bool>("got ~= nil"));
   EXPECT_EQ(state->Eval<int>("got.code"), 200);
   EXPECT_EQ(state->Eval<std::string>("got.body"), "{\"seed\":7}");
