@@ -20,6 +20,7 @@
 #include "engine/core/player.h"
 #include "engine/io/player_prefs.h"
 #include "support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using engine::PlayerPrefs;
@@ -30,9 +31,6 @@ class PlayerPrefsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Debug::SetStderrEnabled(false);  // expected errors stay out of the output
-    dir_ = fs::temp_directory_path() / ("prefs_test_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     fs::create_directories(dir_);
     StartPlayer();
     logToken_ = engine::Debug::AddLogHandler([this](const std::string& msg, const std::string&, engine::LogType t) {
@@ -44,7 +42,6 @@ class PlayerPrefsTest : public ::testing::Test {
     engine::Debug::RemoveLogHandler(logToken_);
     PlayerPrefs::Close();
     player_.reset();
-    fs::remove_all(dir_);
   }
   void StartPlayer() {
     PlayerPrefs::Close();
@@ -55,7 +52,8 @@ class PlayerPrefsTest : public ::testing::Test {
   }
   fs::path DbPath() const { return dir_ / "Persistent" / "player_prefs.db"; }
 
-  fs::path dir_;
+  vdxtest::TempDir tempDir_{"prefs"};
+  const std::filesystem::path dir_ = tempDir_.path();
   std::unique_ptr<engine::Player> player_;
   std::vector<std::string> errors_;
   int logToken_ = 0;

@@ -10,6 +10,8 @@
 #include "engine/core/log.h"
 #include "engine/core/player.h"
 #include "engine/io/resources.h"
+#include "tests/support/player_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -34,9 +36,6 @@ class ResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Debug::SetStderrEnabled(false);  // expected errors stay out of the output
-    dir_ = fs::temp_directory_path() / ("res_test_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     res_ = dir_ / "Resources";
     WriteFile(res_ / "build_config.json", "\xEF\xBB\xBF{\"debug\":true}");
     WriteFile(res_ / "data" / "blob.bytes", std::string("\x00\x01\x02\xff", 4));
@@ -61,19 +60,17 @@ class ResourcesTest : public ::testing::Test {
     Debug::RemoveLogHandler(token_);
     Resources::UnloadUnusedAssets();
     player_.reset();
-    fs::remove_all(dir_);
   }
-  // Steps frames until the request is done (bounded).
+  // Steps frames until the request is done (bounded); the frames it took.
   int StepUntilDone(const ResourceRequestPtr& r, int maxFrames = 100) {
     int frames = 0;
-    while (!r->isDone() && frames < maxFrames) {
-      player_->Step(1.0f / 60);
-      ++frames;
-    }
+    vdxtest::StepUntil(*player_, [&] { return r->isDone(); }, {.frames = maxFrames, .pause = {}}, &frames);
     return frames;
   }
 
-  fs::path dir_, res_;
+  vdxtest::TempDir tempDir_{"resources"};
+  const fs::path dir_ = tempDir_.path();
+  fs::path res_;
   std::unique_ptr<Player> player_;
   std::vector<std::string> errors_;
   int token_ = 0;

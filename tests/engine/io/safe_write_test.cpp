@@ -12,6 +12,7 @@
 
 #include "engine/io/safe_write.h"
 #include "support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -20,12 +21,8 @@ namespace {
 class SafeWriteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("safe_write_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   static std::string Read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -38,7 +35,8 @@ class SafeWriteTest : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_;
+  vdxtest::TempDir tempDir_{"safe-write"};
+  const std::filesystem::path dir_ = tempDir_.path();
 };
 
 TEST_F(SafeWriteTest, WritesAndReplacesLeavingNothingElse) {

@@ -12,6 +12,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/player.h"
+#include "tests/support/temp_dir.h"
 
 namespace enginetest {
 
@@ -24,10 +25,6 @@ struct LoggedLine {
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vdx_core_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "Scenes");
     engine::Debug::SetStderrEnabled(false);
     logToken_ = engine::Debug::AddLogHandler([this](const std::string& c, const std::string& s, engine::LogType t) {
@@ -39,8 +36,6 @@ class EngineTest : public ::testing::Test {
     player.reset();
     engine::Debug::RemoveLogHandler(logToken_);
     engine::Debug::SetStderrEnabled(true);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   virtual void Configure(engine::PlayerOptions&) {}
   void StartPlayer() {
@@ -66,7 +61,8 @@ class EngineTest : public ::testing::Test {
     return false;
   }
 
-  std::filesystem::path dir_;
+  vdxtest::TempDir tempDir_{"core"};
+  const std::filesystem::path dir_ = tempDir_.path();
   std::unique_ptr<engine::Player> player;
   std::vector<LoggedLine> logs;
   int logToken_ = 0;
