@@ -19,6 +19,7 @@
 #include "pack_config.h"
 #include "resources/asset_datas.h"
 #include "support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -36,11 +37,6 @@ void Write(const fs::path& p, const std::string& s) {
 class VdxPackTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A space and a quote in the path: the tool is run without a shell.
-        root = fs::temp_directory_path() /
-               ("vdx pack 'test' " + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
         src = root / "src";
         Write(src / "scripts/Application.lua", "return { name = \"app\" }\n");
         Write(src / "scripts/ui/Main.lua", "-- 主界面\nreturn {}\n");
@@ -57,7 +53,6 @@ protected:
             ]}
           ]})");
     }
-    void TearDown() override { fs::remove_all(root); }
 
     vdxpack::BuildResult Build(vdxpack::Layout layout = vdxpack::Layout::Candy) {
         vdxpack::BuildOptions opt;
@@ -68,7 +63,10 @@ protected:
         return vdxpack::BuildPackage(vdxpack::LoadPackConfig(src / "pack.json"), opt);
     }
 
-    fs::path root, src, out = fs::temp_directory_path() / "unused";
+    // A space and a quote in the path: the tool is run without a shell.
+    vdxtest::TempDir tempDir_{"pack 'test'"};
+    const fs::path root = tempDir_.path();
+    fs::path src, out = root / "unused";
 };
 
 TEST_F(VdxPackTest, BuildsBundlesTablesConfigAndManifest) {

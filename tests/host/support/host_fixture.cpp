@@ -102,10 +102,6 @@ std::string Recorder::Joined(size_t from) {
 
 void HostTest::SetUp() {
   g_mainThread = std::this_thread::get_id();
-  static std::atomic<int> counter{0};
-  root_ = std::filesystem::temp_directory_path() /
-          ("vdx_host_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-  std::filesystem::remove_all(root_);
   std::filesystem::create_directories(root_ / "Resources");
   std::filesystem::create_directories(root_ / "Scenes");
   std::filesystem::create_directories(root_ / "StreamingAssets");
@@ -134,8 +130,6 @@ void HostTest::SetUp() {
 void HostTest::TearDown() {
   player_.reset();
   engine::Debug::RemoveLogHandler(logToken_);
-  std::error_code ec;
-  std::filesystem::remove_all(root_, ec);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "engine/core/player.h"
 #include "host/main.h"
 #include "lua/state.h"
+#include "tests/support/temp_dir.h"
 
 namespace host_test {
 
@@ -52,7 +53,8 @@ class HostTest : public ::testing::Test {
   std::vector<std::string> Logged(engine::LogType type) const;
   bool LoggedContaining(const std::string& text) const;
 
-  std::filesystem::path root_;
+  vdxtest::TempDir tempDir_{"host"};
+  const std::filesystem::path root_ = tempDir_.path();
   std::unique_ptr<engine::Player> player_;
   struct Line {
     engine::LogType type;

@@ -21,6 +21,7 @@
 #include "lua/engine/engine_lua.h"
 #include "lua/lua.h"
 #include "tests/support/http_server.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -29,9 +30,6 @@ namespace fs = std::filesystem;
 class EngineBindings : public ::testing::Test {
  protected:
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir = fs::temp_directory_path() / ("vdx_lua_engine_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::remove_all(dir);
     fs::create_directories(dir / "Resources" / "data");
     fs::create_directories(dir / "Scenes");
     engine::Debug::SetStderrEnabled(false);
@@ -49,15 +47,14 @@ class EngineBindings : public ::testing::Test {
     state.reset();
     player.reset();
     engine::Debug::SetStderrEnabled(true);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
   void Run(const std::string& code) { state->DoString(code, "test"); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) player->Step(1.0f / 60);
   }
 
-  fs::path dir;
+  vdxtest::TempDir tempDir_{"lua-engine"};
+  const std::filesystem::path dir = tempDir_.path();
   std::unique_ptr<engine::Player> player;
   std::unique_ptr<lua::State> state;
 };

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "lua/lua.h"
+#include "tests/support/temp_dir.h"
 
 namespace VDX {
 void RegisterFoundationLua(lua::State& state);
@@ -20,15 +21,13 @@ class FoundationBindings : public ::testing::Test {
  protected:
   void SetUp() override {
     VDX::RegisterFoundationLua(state);
-    dir = fs::temp_directory_path() / ("vdx_lua_foundation_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
     fs::create_directories(dir);
     state.SetGlobal("TMP", dir.string());
   }
-  void TearDown() override { fs::remove_all(dir); }
   void Run(const char* code) { state.DoString(code, "test"); }
   lua::State state{false};
-  fs::path dir;
+  vdxtest::TempDir tempDir_{"lua-foundation"};
+  const std::filesystem::path dir = tempDir_.path();
 };
 
 TEST_F(FoundationBindings, LogLevelsAndFormatting) {
