@@ -24,10 +24,9 @@ namespace VDX {
 namespace {
 
 using lua::Class;
-using ObjectTypePtr = const engine::ObjectType*;
-// Parameters take the descriptor as non-const: the binding keys argument types
-// by their exact cv-qualified type, and descriptors are pushed without const.
-using ObjectTypeArg = engine::ObjectType*;
+// Descriptors are taken as const: a const parameter accepts the descriptors
+// the host pushes, whatever their qualification.
+using ObjectTypeArg = const engine::ObjectType*;
 using N = const std::string&;
 using N_ = N;
 // Lookups where a null name answers like an empty one (null or false).
