@@ -131,15 +131,12 @@ HttpServer::~HttpServer() {
 
 void HttpServer::Start() {
   if (started_) return;
-  // Every request is counted as it arrives, whichever route answers it.
-  server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
-    std::lock_guard<std::mutex> lock(m_);
-    order_.push_back(req.path);
-    hits_[req.path]++;
-    lastRange_[req.path] = req.get_header_value("Range");
-    return httplib::Server::HandlerResponse::Unhandled;
+  // Every request is counted as it arrives; the served files and the switches
+  // come before the routes, so that routes may be added while running.
+  server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    return PreRoute(req, res) ? httplib::Server::HandlerResponse::Handled
+                              : httplib::Server::HandlerResponse::Unhandled;
   });
-  server_->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("test server: no free port on 127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
@@ -248,12 +245,22 @@ bool HttpServer::WaitUntilAnswering(std::unique_lock<std::mutex>& lock, const st
   return !stopping_;
 }
 
-void HttpServer::Serve(const httplib::Request& req, httplib::Response& res) {
+bool HttpServer::PreRoute(const httplib::Request& req, httplib::Response& res) {
   std::unique_lock<std::mutex> lock(m_);
+  order_.push_back(req.path);
+  hits_[req.path]++;
+  lastRange_[req.path] = req.get_header_value("Range");
   if (!WaitUntilAnswering(lock, req.path)) {
     res.status = 503;
-    return;
+    return true;
   }
+  const bool get = req.method == "GET" || req.method == "HEAD";
+  if (!get || (!files_.count(req.path) && !faults_.count(req.path))) return false;  // the routes' turn
+  Serve(req, res, lock);
+  return true;
+}
+
+void HttpServer::Serve(const httplib::Request& req, httplib::Response& res, std::unique_lock<std::mutex>& lock) {
   Fault fault;
   if (auto it = faults_.find(req.path); it != faults_.end()) fault = it->second;
   if (fault.status) {

@@ -1,7 +1,7 @@
 // An HTTP server on a free 127.0.0.1 port, serving on its own threads, for tests
-// and benchmarks. Routes of one's own go on `routes()` before Start(); files put
-// with Put() are served by the server itself, with switches for the faults a
-// download must survive:
+// and benchmarks. Routes of one's own go on `routes()` (before or after Start());
+// files put with Put() are served by the server itself, ahead of the routes, with
+// switches for the faults a download must survive:
 //   - a status code per path,
 //   - a connection reset (RST) after some bytes of the body,
 //   - a body cut short of its Content-Length (clean close after some bytes),
@@ -36,8 +36,8 @@ class HttpServer {
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  // Own handlers (matched before the served files); add them before Start().
-  // The server keeps the pre-routing handler for its counters.
+  // Own handlers, for the paths that are not served files. The server keeps the
+  // pre-routing handler for itself.
   httplib::Server& routes() { return *server_; }
   // Binds and waits until the accept loop runs (a stop() before that would be
   // lost and the join would hang). The constructor does not start.
@@ -53,7 +53,8 @@ class HttpServer {
   void Put(const std::string& path, std::string body, std::string contentType = "application/octet-stream");
   void Remove(const std::string& path);
 
-  // Fault switches, per path; they add up, and Clear(path) takes all of them off.
+  // Fault switches, per path (a status code applies to a route's path too);
+  // they add up, and Clear(path) takes all of them off.
   // A reset or a short body comes after `bodyBytes` of the body as sent (of the
   // range, for a range request), fewer than its length.
   void SetStatus(const std::string& path, int status);  // answered with this status and a short body
@@ -89,7 +90,10 @@ class HttpServer {
     std::optional<std::size_t> resetAfter;
     std::optional<std::size_t> cutAfter;
   };
-  void Serve(const httplib::Request& req, httplib::Response& res);
+  // Counts, waits while silenced, and serves what is ours; false leaves the
+  // request to the routes.
+  bool PreRoute(const httplib::Request& req, httplib::Response& res);
+  void Serve(const httplib::Request& req, httplib::Response& res, std::unique_lock<std::mutex>& lock);
   // Waits while `path` (or everything) is silenced; false once the server stops.
   bool WaitUntilAnswering(std::unique_lock<std::mutex>& lock, const std::string& path);
 

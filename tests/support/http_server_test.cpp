@@ -81,17 +81,27 @@ TEST_F(HttpServerTest, ServesFilesAndCountsRequestsAndBytes) {
   EXPECT_EQ(server.BytesSent(), 0u);
 }
 
-TEST_F(HttpServerTest, OwnRoutesComeBeforeTheFiles) {
+TEST_F(HttpServerTest, ServedFilesComeFirstAndRoutesMayBeAddedWhileRunning) {
   HttpServer own;
-  own.routes().Get("/file.bin", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("mine", "text/plain");
-  });
+  auto mine = [](const httplib::Request&, httplib::Response& res) { res.set_content("mine", "text/plain"); };
+  own.routes().Get("/file.bin", mine);
+  own.routes().Get("/route", mine);
   own.Put("/file.bin", "stored");
-  own.Put("/other", "stored");
   own.Start();
-  EXPECT_EQ(Fetch(own.Url("/file.bin")).body, "mine");
-  EXPECT_EQ(Fetch(own.Url("/other")).body, "stored");
-  EXPECT_EQ(own.RequestCount(), 2);  // own routes are counted too
+  own.routes().Get("/later", mine);
+  EXPECT_EQ(Fetch(own.Url("/file.bin")).body, "stored");
+  EXPECT_EQ(Fetch(own.Url("/route")).body, "mine");
+  EXPECT_EQ(Fetch(own.Url("/later")).body, "mine");
+  Fetched unknown = Fetch(own.Url("/unknown"));
+  EXPECT_EQ(unknown.status, 404);
+  EXPECT_EQ(unknown.body, "");
+  // Switches reach the routes' paths too, and so does the silence.
+  own.SetStatus("/route", 502);
+  EXPECT_EQ(Fetch(own.Url("/route")).status, 502);
+  own.StopAnswering();
+  EXPECT_EQ(Fetch(own.Url("/later"), "", 300).code, CURLE_OPERATION_TIMEDOUT);
+  own.ResumeAnswering();
+  EXPECT_EQ(own.RequestCount(), 6);  // routes' requests are counted too
 }
 
 TEST_F(HttpServerTest, FaultsPerPath) {

@@ -424,14 +424,14 @@ TEST_F(WebRequestTest, HttpsRedirectToHttpIsRefusedUnlessAllowed) {
                     "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key.string() + "' -out '" +
                     cert.string() + "' >/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "openssl command not available";
-  httplib::SSLServer ssl(cert.c_str(), key.c_str());
-  AddRoutes(ssl);
+  vdxtest::HttpServer server(std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str()));
+  AddRoutes(server.routes());
   const std::string plain = server_.Url("/hello");
-  ssl.Get("/to-http", [plain](const httplib::Request&, httplib::Response& res) { res.set_redirect(plain); });
-  TestServer server(&ssl);
+  server.routes().Get("/to-http", [plain](const httplib::Request&, httplib::Response& res) { res.set_redirect(plain); });
   server.Start();
   const std::string secure = server.Url("/hello", "https");
-  ssl.Get("/to-https", [secure](const httplib::Request&, httplib::Response& res) { res.set_redirect(secure); });
+  server.routes().Get("/to-https",
+                      [secure](const httplib::Request&, httplib::Response& res) { res.set_redirect(secure); });
   WebRequestSystem::SetCaInfo(cert.string());
 
   auto refused = Run(WebRequest::Get(server.Url("/to-http", "https")));
