@@ -13,6 +13,7 @@
 #include "seeds/util/file_tool.h"
 #include "seeds/util/seed_log_capture.h"
 #include "seeds/util/xxtea.h"
+#include "tests/support/temp_dir.h"
 
 using namespace SolitaireSeed;
 namespace fs = std::filesystem;
@@ -37,11 +38,6 @@ std::string Table(const std::vector<std::string>& items) {
 class SeedConfigModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    cache = fs::temp_directory_path() /
-            ("seeds_config_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(cache);
-    fs::create_directories(cache);
     model.services.GetConstant = [this](const std::string& key) {
       auto it = constants.find(key);
       return it == constants.end() ? std::string() : it->second;
@@ -57,11 +53,11 @@ class SeedConfigModelTest : public ::testing::Test {
     model.services.CachePath = [this] { return cache.string(); };
     model.services.HasCacheVersion = [this] { return cacheInUse; };
   }
-  void TearDown() override { fs::remove_all(cache); }
   void Cache(const std::string& name, const std::string& text) { FileTool::SaveFile((cache / name).string(), text); }
 
+  vdxtest::TempDir temp{"seeds-config"};
+  const fs::path cache = temp.path();
   SeedConfigModel model;
-  fs::path cache;
   std::map<std::string, std::string> constants;
   std::map<std::string, std::string> package;
   std::vector<std::string> asked;

@@ -18,6 +18,7 @@
 #include "seeds/util/md5_tool.h"
 #include "seeds/util/xxtea.h"
 #include "support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 using namespace SolitaireSeed;
 
@@ -44,15 +45,9 @@ nlohmann::ordered_json Item(const std::string& id, int type, int tep, const std:
 
 class SeedtoolTest : public ::testing::Test {
  protected:
-  std::filesystem::path dir;
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("seedtool \"test\" " + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-           std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  // A space and quotes in the path: the tool is run without a shell.
+  vdxtest::TempDir temp{"seedtool \"test\""};
+  const std::filesystem::path dir = temp.path();
   std::string Write(const std::string& name, const std::string& text) {
     std::ofstream((dir / name).string(), std::ios::binary) << text;
     return (dir / name).string();

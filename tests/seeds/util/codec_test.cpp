@@ -10,6 +10,7 @@
 #include "seeds/util/md5_tool.h"
 #include "seeds/util/seed_log_capture.h"
 #include "seeds/util/xxtea.h"
+#include "tests/support/temp_dir.h"
 
 using namespace SolitaireSeed;
 
@@ -99,14 +100,13 @@ TEST(SeedMd5Test, DigestsAreLowerCaseHex) {
   EXPECT_EQ(MD5Tool::BuildBytesMd5(ToBytes("abc")), "900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(MD5Tool::FormatMD5(Bytes{0x00, 0xAB, 0x0F}), "00ab0f");
 
-  auto dir = std::filesystem::temp_directory_path() / ("seeds_md5_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  vdxtest::TempDir temp("seeds-md5");
+  const std::filesystem::path dir = temp.path();
   FileTool::SaveFile((dir / "f.txt").string(), "abc");
   EXPECT_EQ(MD5Tool::BuildFileMd5((dir / "f.txt").string()), "900150983cd24fb0d6963f7d28e17f72");
   seedtest::LogCapture log;
   EXPECT_FALSE(MD5Tool::BuildFileMd5((dir / "missing").string()).has_value());
   EXPECT_EQ(log.Count(engine::LogType::Exception), 1);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(SeedBase64Test, StandardAlphabetWithPadding) {

@@ -12,6 +12,7 @@
 #include "seeds/util/serialize_tool.h"
 #include "seeds/util/text.h"
 #include "seeds/util/time_tool.h"
+#include "tests/support/temp_dir.h"
 
 using namespace SolitaireSeed;
 namespace fs = std::filesystem;
@@ -20,14 +21,10 @@ namespace {
 class SeedFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("seeds_files_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
   }
-  void TearDown() override { fs::remove_all(dir); }
   std::string At(const std::string& rel) const { return (dir / rel).string(); }
-  fs::path dir;
+  vdxtest::TempDir temp{"seeds-files"};
+  const fs::path dir = temp.path() / "files";  // not made yet: the tools create it
 };
 }  // namespace
 

@@ -24,6 +24,7 @@
 #include "seeds/random/random_pile.h"
 #include "seeds/system/seed_setting.h"
 #include "seeds/system/seed_system.h"
+#include "tests/support/temp_dir.h"
 
 namespace seedtest {
 
@@ -54,7 +55,8 @@ inline std::string SeedIdOf(const std::string& dealJson) {
 
 class SeedFixture : public ::testing::Test {
  protected:
-  std::filesystem::path dir;
+  vdxtest::TempDir temp{"seeds-system"};
+  const std::filesystem::path dir = temp.path();
   std::unique_ptr<engine::Player> player;
   std::map<std::string, std::string> constants;  // the scripts' constant store
   std::map<std::string, std::string> files;      // the scripts' package files
@@ -65,10 +67,6 @@ class SeedFixture : public ::testing::Test {
     // Loopback only: a proxy from the environment must not take part.
     ::setenv("no_proxy", "127.0.0.1,localhost", 1);
     ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() /
-          ("seedsb_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "Resources");
     std::filesystem::create_directories(dir / "Scenes");
     std::filesystem::create_directories(dir / "Persistent");
@@ -81,8 +79,6 @@ class SeedFixture : public ::testing::Test {
   void TearDown() override {
     SolitaireSeed::SeedSystem::Reset();
     StopPlayer();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 
   void StartPlayer() {
