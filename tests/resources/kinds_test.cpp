@@ -93,14 +93,12 @@ TEST_F(KindsTest, NetworkImageCacheOnAFullDiskLeavesNoCutFile) {
 }
 
 TEST_F(KindsTest, NetworkImageRecreatesAsynchronouslyFromItsDiskCache) {
-  Server server;
-  std::atomic<int> hits{0};
+  vdxtest::HttpServer server;
   engine::Texture2D img(3, 2);
   auto png = img.EncodeToPNG();
-  server.svr.Get("/img.png", [&](const httplib::Request&, httplib::Response& res) {
-    ++hits;
-    res.set_content(std::string(png.begin(), png.end()), "image/png");
-  });
+  server.Put("/img.png", std::string(png.begin(), png.end()), "image/png");
+  server.routes().set_keep_alive_max_count(1);  // no idle connection holds up the stop
+  server.Start();
   StartPlayer();
   std::string name = "netimage:" + server.Url("/img.png");
   ResLoader loader;
@@ -121,7 +119,7 @@ TEST_F(KindsTest, NetworkImageRecreatesAsynchronouslyFromItsDiskCache) {
   ASSERT_TRUE(after);
   EXPECT_NE(after, before);
   EXPECT_EQ(after->width(), 3);
-  EXPECT_EQ(hits.load(), 1);  // the second image came from the cache file
+  EXPECT_EQ(server.Hits("/img.png"), 1);  // the second image came from the cache file
   EXPECT_EQ(res->RefCount(), 1);
   EXPECT_EQ(Mgr()->Find(name), res);
 }
