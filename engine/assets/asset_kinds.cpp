@@ -28,12 +28,22 @@ struct Table {
     VDX_ENGINE_ASSET_KINDS(VDX_ASSET_KIND_ENTRY)
 #undef VDX_ASSET_KIND_ENTRY
   }
-  void Put(const AssetKindInfo& info) { byByte[static_cast<std::uint8_t>(info.kind)].store(&info); }
+  void Put(const AssetKindInfo& info) {
+    byByte[static_cast<std::uint8_t>(info.kind)].store(&info, std::memory_order_release);
+  }
 };
 
 Table& Kinds() {
   static Table table;
   return table;
+}
+
+// Visits the registered kinds in byte order until `f` returns true; the kind
+// it stopped at, or null.
+template <class F> const AssetKindInfo* FirstKind(F&& f) {
+  for (const auto& slot : Kinds().byByte)
+    if (const AssetKindInfo* k = slot.load(std::memory_order_acquire); k && f(*k)) return k;
+  return nullptr;
 }
 
 bool IsEngineKind(AssetKind kind) {
@@ -70,27 +80,25 @@ bool HasCatchAll(const AssetKindInfo& k) {
 }  // namespace
 
 const AssetKindInfo* FindAssetKind(AssetKind kind) {
-  return Kinds().byByte[static_cast<std::uint8_t>(kind)].load();
+  return Kinds().byByte[static_cast<std::uint8_t>(kind)].load(std::memory_order_acquire);
 }
 
 std::vector<const AssetKindInfo*> AllAssetKinds() {
   std::vector<const AssetKindInfo*> out;
-  for (const auto& slot : Kinds().byByte)
-    if (const AssetKindInfo* k = slot.load()) out.push_back(k);
+  FirstKind([&](const AssetKindInfo& k) {
+    out.push_back(&k);
+    return false;
+  });
   return out;
 }
 
 const AssetKindInfo* FindAssetKindByPackType(std::string_view packType) {
-  for (const AssetKindInfo* k : AllAssetKinds())
-    if (k->packType && packType == k->packType) return k;
-  return nullptr;
+  return FirstKind([&](const AssetKindInfo& k) { return k.packType && packType == k.packType; });
 }
 
 const AssetKindInfo* FindAssetKindByTableCode(int code) {
   if (code == 0) return nullptr;
-  for (const AssetKindInfo* k : AllAssetKinds())
-    if (k->tableCode == code) return k;
-  return nullptr;
+  return FirstKind([&](const AssetKindInfo& k) { return k.tableCode == code; });
 }
 
 bool RegisterAssetKind(const AssetKindInfo& info) {
@@ -124,36 +132,33 @@ const ObjectType* ObjectTypeOfKind(AssetKind kind) {
 
 const AssetKindInfo* BuiltinKindOfFile(std::string_view fileName, AssetType wanted) {
   const std::string lower = Lower(fileName);
-  const auto kinds = AllAssetKinds();
   // A catch-all kind provides only the files that no untyped-load kind claims
   // by its ending.
   auto claimed = [&] {
-    for (const AssetKindInfo* k : kinds)
-      if (k->builtinRank >= 0 && ClaimsByEnding(*k, lower)) return true;
-    return false;
+    return FirstKind([&](const AssetKindInfo& k) { return k.builtinRank >= 0 && ClaimsByEnding(k, lower); }) !=
+           nullptr;
   };
   auto provides = [&](const AssetKindInfo& k) {
-    return ClaimsByEnding(k, lower) || (HasCatchAll(k) && !claimed());
+    return !k.builtinEndings.empty() && (ClaimsByEnding(k, lower) || (HasCatchAll(k) && !claimed()));
   };
+  if (wanted != AssetType::Any)
+    return FirstKind([&](const AssetKindInfo& k) { return k.builtinType == wanted && provides(k); });
   const AssetKindInfo* best = nullptr;
-  for (const AssetKindInfo* k : kinds) {
-    if (k->builtinEndings.empty()) continue;
-    if (wanted == AssetType::Any) {
-      if (k->builtinRank < 0 || !provides(*k)) continue;
-      if (!best || k->builtinRank < best->builtinRank) best = k;
-    } else if (k->builtinType == wanted && provides(*k)) {
-      return k;
-    }
-  }
+  FirstKind([&](const AssetKindInfo& k) {
+    if (k.builtinRank >= 0 && provides(k) && (!best || k.builtinRank < best->builtinRank)) best = &k;
+    return false;
+  });
   return best;
 }
 
 std::size_t BuiltinEndingLength(std::string_view fileName) {
   const std::string lower = Lower(fileName);
   std::size_t longest = 0;
-  for (const AssetKindInfo* k : AllAssetKinds())
-    for (const auto& e : k->builtinEndings)
+  FirstKind([&](const AssetKindInfo& k) {
+    for (const auto& e : k.builtinEndings)
       if (e != "*" && e.size() > longest && EndsWith(lower, e)) longest = e.size();
+    return false;
+  });
   return longest;
 }
 
