@@ -16,8 +16,7 @@ void RegisterDebugToolsLua(lua::State& state) {
           "viewLayer", [](const TestLuaViewItem& i) { return static_cast<int>(i.viewLayer); },
           [](TestLuaViewItem& i, int v) { i.viewLayer = static_cast<TestLuaViewLayer>(v); });
   RegisterDebugComponents();  // the serialized fields, declared once for scenes and scripts
-  lua::BindSerializedFields<TestDelayCall, engine::Component>(L, "VDX.TestDelayCall");
-  lua::Class<TestDelayCall, engine::Component>(L, "VDX.TestDelayCall")
+  lua::BindSerializedFields(lua::Class<TestDelayCall, engine::Component>(L, "VDX.TestDelayCall"))
       .Method("RefreshLua", &TestDelayCall::RefreshLua);
   lua::Class<TestLuaBehaviour, LuaBehaviour>(L, "VDX.TestLuaBehaviour");
 }

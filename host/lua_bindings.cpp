@@ -101,8 +101,7 @@ void RegisterHostLua(lua::State& state) {
   // Serialized fields come from the component registry (host_setup.cpp), which
   // scene loading reads too; members bound after them are the scripts' own view.
   RegisterHostComponents();
-  lua::BindSerializedFields<LuaBehaviour, engine::Component>(L, "VDX.LuaBehaviour");
-  lua::Class<LuaBehaviour, engine::Component>(L, "VDX.LuaBehaviour")
+  lua::BindSerializedFields(lua::Class<LuaBehaviour, engine::Component>(L, "VDX.LuaBehaviour"))
       .Property("scriptEnv", [](LuaBehaviour& b) { return b.scriptEnv; })
       .Property("luaStart", [](LuaBehaviour& b) { return b.luaStart; })
       .Property("luaUpdate", [](LuaBehaviour& b) { return b.luaUpdate; })
@@ -119,8 +118,7 @@ void RegisterHostLua(lua::State& state) {
           "value", [](const Injection& i) { return i.Resolve(); },
           [](Injection& i, engine::GameObject* go) { i.value = go; });
 
-  lua::BindSerializedFields<LuaBind, engine::Component>(L, "VDX.LuaBind");
-  lua::Class<LuaBind, engine::Component>(L, "VDX.LuaBind")
+  lua::BindSerializedFields(lua::Class<LuaBind, engine::Component>(L, "VDX.LuaBind"))
       .Property("resList",
                 [](LuaBind& b) {
                   std::vector<engine::Object*> out;
@@ -134,8 +132,7 @@ void RegisterHostLua(lua::State& state) {
       .Property("value", [](const LuaBind::Item& i) { return i.value.Get(); });
 
   lua::Enum<Bind::BindType>(L, "VDX.Bind.BindType");
-  lua::BindSerializedFields<Bind, engine::Component>(L, "VDX.Bind");  // BindType, TypeName, ClassName
-  lua::Class<Bind, engine::Component>(L, "VDX.Bind")
+  lua::BindSerializedFields(lua::Class<Bind, engine::Component>(L, "VDX.Bind"))  // BindType, TypeName, ClassName
       .Method("GetBindType", [](const Bind& b) { return static_cast<int>(b.GetBindType()); })
       .Property("ComponentName", &Bind::ComponentName);
   lua::Class<Coroutine_Runner, engine::Component>(L, "VDX.Coroutine_Runner");

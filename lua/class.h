@@ -93,6 +93,7 @@ class ClassBuilder {
   void SetConstant(std::string_view name);  // the value on top
   void SetMeta(std::string_view name);      // a metamethod of instances
   void SetFallbacks(lua_CFunction index, lua_CFunction newIndex);
+  const std::string& ScriptName() const { return info_.name; }
 
   lua_State* L_;
 
@@ -139,6 +140,9 @@ class Class : private detail::ClassBuilder {
   // in another file); its script name and base stay as they were declared, once.
   //   lua::Class<Transform>::Extend(L).Method("DOMove", ...);
   static Class Extend(lua_State* L) { return Class(L, ExtendTag{}); }
+
+  // The script name ("VDX.ResLoader"), for helpers that add members.
+  using ClassBuilder::ScriptName;
 
   // Script construction by make_shared<T>(A...): VDX.X(...) or VDX.X.New(...).
   // Several Constructor calls form an overload set.

@@ -2,8 +2,7 @@
 // them for scene files, bound as properties of the type's script class: one
 // declaration serves scenes and scripts.
 //
-//   lua::BindSerializedFields<LuaBehaviour, engine::Component>(L, "VDX.LuaBehaviour");
-//   lua::Class<LuaBehaviour, engine::Component>(L, "VDX.LuaBehaviour")
+//   lua::BindSerializedFields(lua::Class<LuaBehaviour, engine::Component>(L, "VDX.LuaBehaviour"))
 //       .Property("Injections", ...);   // bound afterwards: this one wins
 //
 // Data members cross as their own type (a string field takes strings, an enum
@@ -41,18 +40,24 @@ bool BindTypedField(Class<T, Base>& cls, const engine::FieldInfo& f) {
   return true;
 }
 
-template <class T, class Base = void>
-void BindSerializedFields(lua_State* L, std::string_view className) {
-  const engine::ComponentType& type = RegisteredComponent(std::type_index(typeid(T)), className);
-  Class<T, Base> cls(L, className);
+// Binds the registry's fields of T on the class and returns it, for the class's
+// own members to follow.
+template <class T, class Base>
+Class<T, Base>& BindSerializedFields(Class<T, Base>& cls) {
+  const engine::ComponentType& type = RegisteredComponent(std::type_index(typeid(T)), cls.ScriptName());
   for (const engine::FieldInfo& f : type.fields) {
-    (void)(BindTypedField<std::string>(cls, f) || BindTypedField<bool>(cls, f) ||
-           BindTypedField<int>(cls, f) || BindTypedField<std::int64_t>(cls, f) ||
-           BindTypedField<float>(cls, f) || BindTypedField<double>(cls, f) ||
+    (void)(BindTypedField<std::string>(cls, f) || BindTypedField<bool>(cls, f) || BindTypedField<int>(cls, f) ||
+           BindTypedField<std::int64_t>(cls, f) || BindTypedField<float>(cls, f) || BindTypedField<double>(cls, f) ||
            BindTypedField<engine::Vector2>(cls, f) || BindTypedField<engine::Vector3>(cls, f) ||
            BindTypedField<engine::Vector4>(cls, f) || BindTypedField<engine::Quaternion>(cls, f) ||
            BindTypedField<engine::Color>(cls, f) || BindTypedField<engine::Rect>(cls, f));
   }
+  return cls;
+}
+// The same on a class being declared: the chain continues in the same statement.
+template <class T, class Base>
+Class<T, Base>& BindSerializedFields(Class<T, Base>&& cls) {
+  return BindSerializedFields(cls);
 }
 
 }  // namespace lua

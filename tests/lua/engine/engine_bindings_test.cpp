@@ -258,11 +258,9 @@ TEST_F(EngineBindings, SerializedFieldsFromTheRegistryAreTypedScriptProperties) 
     return true;
   }();
   (void)registered;
-  lua::BindSerializedFields<Lamp, engine::Component>(*state, "Test.Lamp");
   // A member bound afterwards under a field's name is the one scripts see.
-  lua::Class<Lamp, engine::Component>(*state, "Test.Lamp").Property("label", [](const Lamp& l) {
-    return "<" + l.label + ">";
-  });
+  lua::BindSerializedFields(lua::Class<Lamp, engine::Component>(*state, "Test.Lamp"))
+      .Property("label", [](const Lamp& l) { return "<" + l.label + ">"; });
   Run(R"lua(
     local go = Engine.GameObject("L")
     lamp = go:AddComponent("LuaTestLamp")
@@ -303,7 +301,7 @@ TEST_F(EngineBindings, SerializedFieldsFromTheRegistryAreTypedScriptProperties) 
     const char* TypeName() const override { return "Unregistered"; }
   };
   try {
-    lua::BindSerializedFields<Unregistered, engine::Component>(*state, "Test.Unregistered");
+    lua::BindSerializedFields(lua::Class<Unregistered, engine::Component>(*state, "Test.Unregistered"));
     FAIL() << "an unregistered component binds no fields silently";
   } catch (const lua::Error& e) {
     EXPECT_STREQ(e.what(), "the component behind Test.Unregistered is not registered");
