@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/csv_tool.h"
 #include "foundation/exception.h"
 #include "foundation/file_wrap.h"
 #include "foundation/serialize_helper.h"
 #include "foundation/support/temp_dir.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -116,6 +122,39 @@ TEST(FileExplore, ReadErrorsAreRaisedNotShortened) {
   EXPECT_THROW(VDX::CSVTool::Read(path), VDX::IOException);
   EXPECT_THROW(VDX::SerializeHelper::LoadJson(path), VDX::IOException);
   EXPECT_EQ(FileWrap::Read(path), std::nullopt);  // the forgiving reader gives null
+}
+
+
+// Every strict writer on a full disk (a file-size limit in a child process):
+// it throws IOException naming the file, and the file keeps its old contents.
+TEST(FileWriters, FullDiskThrowsAndKeepsTheOldFile) {
+  vdxtest::TempDir dir;
+  const std::string big(64 * 1024, 'b');
+  VDX::CSVRows rows(200, VDX::CSVRow{big.substr(0, 400), "x"});
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> writers = {
+      {"FileExplore::SaveFile", [&](const std::string& p) { FileExplore::SaveFile(p, big); }},
+      {"CSVTool::Write", [&](const std::string& p) { VDX::CSVTool::Write(p, "UTF-8", rows); }},
+      {"SerializeBinary", [&](const std::string& p) { VDX::SerializeHelper::SerializeBinary(p, VDX::Json{{"k", big}}); }},
+      {"SerializeXML", [&](const std::string& p) { VDX::SerializeHelper::SerializeXML(p, VDX::Json{{"k", big}}); }},
+  };
+  for (const auto& [name, write] : writers) {
+    SCOPED_TRACE(name);
+    const std::string path = dir / "target.dat";
+    FileExplore::SaveFile(path, "old contents");
+    int rc = testsupport::RunWithFileSizeLimit(1024, [&] {
+      try {
+        write(path);
+        return 0;
+      } catch (const VDX::IOException& e) {
+        return std::string(e.what()).find("target.dat") != std::string::npos ? 1 : 2;
+      }
+    });
+    EXPECT_EQ(rc, 1) << "0: reported success, 2: the error does not name the file";
+    EXPECT_EQ(FileExplore::ReadFile(path), std::optional<std::string>("old contents"));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 1u) << "a temporary file was left";
+  }
 }
 
 }  // namespace

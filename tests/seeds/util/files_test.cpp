@@ -12,6 +12,7 @@
 #include "seeds/util/serialize_tool.h"
 #include "seeds/util/text.h"
 #include "seeds/util/time_tool.h"
+#include "support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 using namespace SolitaireSeed;
@@ -26,6 +27,30 @@ class SeedFilesTest : public ::testing::Test {
   vdxtest::TempDir temp{"seeds-files"};
   const fs::path dir = temp.path() / "files";  // not made yet: the tools create it
 };
+
+// The package's own writer on a full disk (a file-size limit in a child
+// process): SeedError naming the file, the old table kept, nothing left beside it.
+TEST(SeedFileToolTest, FullDiskKeepsTheOldFile) {
+  const fs::path dir = fs::temp_directory_path() / ("seed_full_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  const std::string path = (dir / "solitaire_seed_config").string();
+  FileTool::SaveFile(path, "[1]");
+  int rc = testsupport::RunWithFileSizeLimit(1024, [&] {
+    try {
+      FileTool::SaveFile(path, std::string(64 * 1024, 's'));
+      return 0;
+    } catch (const SeedError& e) {
+      return std::string(e.what()).find("solitaire_seed_config") != std::string::npos ? 1 : 2;
+    }
+  });
+  EXPECT_EQ(rc, 1) << "0: reported success, 2: the error does not name the file";
+  EXPECT_EQ(FileTool::ReadFile(path), "[1]");
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1u);
+  fs::remove_all(dir);
+}
+
 }  // namespace
 
 TEST_F(SeedFilesTest, SaveReadCopyDelete) {
