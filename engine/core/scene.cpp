@@ -118,13 +118,17 @@ GameObject* BuildTree(World& w, const json& j, Transform* parent, Scene* scene) 
 
 // How deeply the objects of a list nest (1: no children), measured without
 // recursion so that any file can be measured. Stops counting past the limit.
-int TreeDepth(const json& objects) {
+// `list` says whether `objects` is a list of objects or one object (never
+// copied: a copy of a deep tree would recurse as deeply as it nests).
+int TreeDepth(const json& objects, bool list = true) {
   struct Item {
     const json* node;
     int depth;
   };
   std::vector<Item> todo;
-  if (objects.is_array())
+  if (!list)
+    todo.push_back({&objects, 1});
+  else if (objects.is_array())
     for (const auto& o : objects) todo.push_back({&o, 1});
   int deepest = 0;
   while (!todo.empty()) {
@@ -306,7 +310,7 @@ std::shared_ptr<const json> Template::Parse(const std::string& text, const std::
     Debug::LogError("Template '" + sourceName + "' must hold exactly one object");
     return nullptr;
   }
-  if (TreeDepth(json::array({*root})) > kMaxTreeDepth) {
+  if (TreeDepth(*root, false) > kMaxTreeDepth) {
     Debug::LogError("Template '" + sourceName + "': " + TooDeep());
     return nullptr;
   }
@@ -320,7 +324,7 @@ GameObject* Instantiate(const json& objectTree, Transform* parent) {
     Debug::LogError("Instantiate: the template must hold exactly one object");
     return nullptr;
   }
-  if (TreeDepth(json::array({*root})) > kMaxTreeDepth) {
+  if (TreeDepth(*root, false) > kMaxTreeDepth) {
     Debug::LogError("Instantiate: " + TooDeep());
     return nullptr;
   }

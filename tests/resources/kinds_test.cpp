@@ -77,16 +77,19 @@ TEST_F(KindsTest, NetworkImageCacheOnAFullDiskLeavesNoCutFile) {
   StartPlayer();
   const std::string url = server.Url("/big.png");
   const std::string cacheFile = NetImageRes::SavePath() + "/" + MD5::Hex(url);
-  int rc = testsupport::RunWithFileSizeLimit(png.size() / 2, [&] {
+  {
+    // In this process: the test server runs on a thread of its own.
+    testsupport::ScopedFileSizeLimit full(png.size() / 2);
     ResLoader loader;
     loader.AddToLoad("netimage:" + url);
     bool done = false;
     loader.LoadAsync([&] { done = true; });
-    if (!StepUntil([&] { return done; })) return 2;
+    ASSERT_TRUE(StepUntil([&] { return done; }));
     auto tex = std::dynamic_pointer_cast<engine::Texture2D>(Mgr()->Find("netimage:" + url)->Asset());
-    return tex && tex->width() == 64 ? 1 : 3;
-  });
-  EXPECT_EQ(rc, 1) << "2: never finished, 3: the image did not load";
+    ASSERT_TRUE(tex) << "the image did not load";
+    EXPECT_EQ(tex->width(), 64);
+    loader.ReleaseAllRes();
+  }
   EXPECT_FALSE(fs::exists(cacheFile)) << "a cut image was left as the cached copy";
   for (const auto& e : fs::directory_iterator(NetImageRes::SavePath()))
     ADD_FAILURE() << "left in the cache: " << e.path();

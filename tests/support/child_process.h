@@ -24,6 +24,31 @@ inline void LimitFileSize(rlim_t bytes) {
   ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+// Lowers this process's file-size limit for a scope (the soft limit only, so it
+// can be restored), for tests whose process runs threads: a forked child of a
+// threaded process may deadlock under the sanitizers. Nothing else in the
+// process should write files meanwhile.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~ScopedFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, previous_);
+  }
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  struct rlimit saved_{};
+  sighandler_t previous_ = SIG_DFL;
+};
+
 // Runs body in a forked child whose files cannot grow past `bytes`; returns
 // the child's exit status (body's return value), or -1 when it did not exit.
 inline int RunWithFileSizeLimit(rlim_t bytes, const std::function<int()>& body) {
