@@ -60,8 +60,9 @@ TEST_F(KindsTest, NetworkImageIsFetchedOnceThenReadFromTheDiskCache) {
   EXPECT_FALSE(NetImageRes("netimage:x").LoadSync());
 }
 
-// A full disk while the cache is written (a file-size limit in a child
-// process): the image still loads, and no cut image is left for later starts.
+// A full disk while the cache is written (this process's file-size limit
+// lowered for the load): the image still loads, and no cut image is left for
+// later starts.
 TEST_F(KindsTest, NetworkImageCacheOnAFullDiskLeavesNoCutFile) {
   vdxtest::HttpServer server;
   engine::Texture2D img(64, 64);
