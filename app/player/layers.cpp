@@ -1,6 +1,5 @@
 #include "app/player/layers.h"
 
-#include <ranges>
 #include <vector>
 
 #ifdef VDX_PLAYER_WITH_LUA
@@ -105,8 +104,11 @@ void OpenLayers() {
 }
 
 void CloseLayers() {
-  for (const LayerPart& part : Parts() | std::views::reverse) {
-    if (part.kind == Kind::AtExit) part.atExit();
+  // Reverse iterators rather than a reversed view: clang 14 (the fuzz preset)
+  // cannot compile the ranges views against this standard library.
+  const auto& parts = Parts();
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+    if (it->kind == Kind::AtExit) it->atExit();
   }
 }
 
