@@ -27,3 +27,7 @@ endif()
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(httplib_headers INTERFACE)
 target_link_libraries(httplib_headers INTERFACE PkgConfig::HTTPLIB Threads::Threads)
+# The renderer: OpenGL ES 3.0 through EGL (Mesa), and SDL2 for the desktop window.
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)

@@ -33,6 +33,7 @@ void Texture2D::Reinitialize(int width, int height) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
+  ++imageVersion_;
 }
 
 Color Texture2D::GetPixel(int x, int y) const {
@@ -78,6 +79,7 @@ bool Texture2D::LoadImage(const std::uint8_t* data, std::size_t size, std::strin
   width_ = static_cast<int>(image.width);
   height_ = static_cast<int>(image.height);
   pixels_ = std::move(pixels);
+  ++imageVersion_;
   png_image_free(&image);
   return true;
 }

@@ -36,6 +36,8 @@ class TextAsset : public Object {
 };
 
 enum class TextureFormat : int { RGBA32 = 4 };
+enum class FilterMode : int { Point = 0, Bilinear = 1, Trilinear = 2 };
+enum class TextureWrapMode : int { Repeat = 0, Clamp = 1, Mirror = 2 };
 
 // An 8-bit RGBA image. Pixel rows are stored top row first (as in the PNG file);
 // GetPixel/SetPixel use the engine's convention of y = 0 at the bottom.
@@ -55,7 +57,11 @@ class Texture2D : public Object {
   Color GetPixel(int x, int y) const;  // out of range: clamped to the edge
   void SetPixel(int x, int y, Color c);
   void Reinitialize(int width, int height);
-  void Apply() {}  // no GPU copy to refresh; kept for callers that expect it
+  // Marks the pixels changed: the renderer uploads them again before the next draw.
+  void Apply() { ++imageVersion_; }
+  std::uint32_t imageVersion() const { return imageVersion_; }
+  FilterMode filterMode = FilterMode::Bilinear;
+  TextureWrapMode wrapMode = TextureWrapMode::Clamp;
 
   // Replaces the image with a decoded PNG. False (image unchanged) on any
   // decoding error; `error` receives the reason when given.
@@ -72,6 +78,7 @@ class Texture2D : public Object {
  private:
   int width_ = 0;
   int height_ = 0;
+  std::uint32_t imageVersion_ = 1;
   std::vector<std::uint8_t> pixels_;
 };
 
@@ -86,6 +93,8 @@ class Sprite : public Object {
   Rect rect() const { return rect_; }
   Vector2 pivot() const { return pivot_; }  // in pixels from the rect's corner, as usual
   float pixelsPerUnit() const { return pixelsPerUnit_; }
+  // Nine-slice border in pixels: left, bottom, right, top (x, y, z, w).
+  Vector4 border{};
 
  protected:
   void OnDestroyNow() override;
