@@ -8,6 +8,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/assets/assets.h"
+#include "engine/io/safe_write.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -297,17 +298,13 @@ std::shared_ptr<Texture2D> ScreenCapture::CaptureScreenshotAsTexture() { return 
 bool ScreenCapture::CaptureScreenshot(const std::string& path, std::string* error) {
   auto tex = CaptureScreenshotAsTexture();
   std::vector<std::uint8_t> png = tex->EncodeToPNG();
-  std::string tmp = path + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  bool ok = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
-  if (f && std::fclose(f) != 0) ok = false;
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    std::remove(tmp.c_str());
-    if (error) *error = "cannot write " + path;
-    Debug::LogError("ScreenCapture: cannot write " + path);
+  std::string why;
+  if (!SafeWriteFile(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), &why)) {
+    if (error) *error = why;
+    Debug::LogError("ScreenCapture: " + why);
+    return false;
   }
-  return ok;
+  return true;
 }
 
 }  // namespace engine
