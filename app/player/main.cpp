@@ -1,5 +1,6 @@
 // player: runs a game directory (built-in resources, streaming assets, persistent
-// data, scenes) headless, for a number of frames or until the game quits.
+// data, scenes) for a number of frames or until the game quits: headless by
+// default (frames rendered off screen), or in a desktop window in real time.
 //
 // Start-up steps log a failure and go on, as the game expects; the exit code
 // reports at the end whether anything went wrong (the table in kExitCodes).
@@ -14,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "app/player/frame_output.h"
 #include "app/player/layers.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
@@ -80,7 +82,7 @@ struct ErrorCount {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App cli{"Runs a game directory headless: loads its boot scene and steps frames."};
+  CLI::App cli{"Runs a game directory: loads its boot scene and steps frames, headless unless --window."};
   cli.footer(kExitCodes);
   std::string gameDir;
   int frames = 300;
@@ -89,6 +91,7 @@ int main(int argc, char** argv) {
   bool realtime = false;
   int width = 720, height = 1280, refresh = 60, fps = 60;
   std::string persistent;
+  vdx_player::FrameOutputOptions output;
   cli.add_option("gameDir", gameDir, "Game directory (Resources/, Scenes/, StreamingAssets/)")
       ->required()
       ->check(CLI::ExistingDirectory);
@@ -107,6 +110,12 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   cli.add_option("--fps", fps, "Target frame rate")->check(AtLeast(1))->capture_default_str();
   cli.add_option("--persistent", persistent, "Persistent data directory (default <gameDir>/Persistent)");
+  cli.add_flag("--window", output.window, "Open a desktop window and run in real time (mouse, wheel, keys)");
+  cli.add_option("--screenshot", output.screenshot, "Write the last frame as a PNG file");
+  cli.add_option("--screenshot-every", output.every, "Write every Nth frame as a PNG into DIR")
+      ->expected(2)
+      ->type_name("N DIR");
+  cli.add_flag("--no-render", output.noRender, "Run the frames without drawing them");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -146,16 +155,21 @@ int main(int argc, char** argv) {
       gRunning = &player;
       std::signal(SIGINT, OnStopSignal);
       std::signal(SIGTERM, OnStopSignal);
+      // Throws when the window or the renderer cannot start (the player failed).
+      vdx_player::FrameOutput out(player, output);
       // Loading the first scene is the start-up: an error there means the game
       // did not start as it should.
       player.Start();
       const int startupErrors = errors.count;
-      int gameCode = player.Run(frames, realtime);
+      int gameCode = out.Run(frames, realtime);
       std::signal(SIGINT, SIG_DFL);
       std::signal(SIGTERM, SIG_DFL);
       gRunning = nullptr;
+      out.Finish();  // the last frame's screenshot and the frame times
       if (player.stopRequested() || gameCode != 0)
         code = gameCode;
+      else if (!out.ok())
+        code = kExitFailed;  // a screenshot could not be written
       else if (startupErrors > 0)
         code = kExitStartupError;
       else if (errors.count > 0)

@@ -86,6 +86,7 @@ class Player {
   }
   bool stopRequested() const noexcept { return stopRequested_.load(std::memory_order_acquire); }
   bool quitRequested() const { return quit_; }
+  int exitCode() const { return exitCode_; }
   int frameCount() const;
 
   // Posts an engine message for delivery on the main thread at the next frame;
