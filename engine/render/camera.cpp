@@ -4,12 +4,24 @@
 #include <cmath>
 
 #include "engine/core/application.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/render/render_system.h"
 #include "engine/render/render_texture.h"
 
 namespace engine {
+
+// Scene files name cameras by type; the fields they may set.
+ENGINE_REGISTER_COMPONENT(Camera, r.Field("orthographic", &Camera::orthographic)
+                                      .Field("orthographicSize", &Camera::orthographicSize)
+                                      .Field("fieldOfView", &Camera::fieldOfView)
+                                      .Field("nearClipPlane", &Camera::nearClipPlane)
+                                      .Field("farClipPlane", &Camera::farClipPlane)
+                                      .Field("depth", &Camera::depth)
+                                      .Field("backgroundColor", &Camera::backgroundColor)
+                                      .Field("cullingMask", &Camera::cullingMask)
+                                      .Field("rect", &Camera::rect))
 
 std::vector<Camera*>& Camera::RegistryInternal() {
   static std::vector<Camera*> all;

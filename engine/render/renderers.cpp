@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/assets/assets.h"
@@ -10,6 +11,20 @@
 #include "engine/render/render_system.h"
 
 namespace engine {
+namespace {
+template <class T> nlohmann::json SortingOrderGet(const T& r) { return r.sortingOrder; }
+template <class T> void SortingOrderSet(T& r, const nlohmann::json& j) { r.sortingOrder = j.get<int>(); }
+}  // namespace
+
+ENGINE_REGISTER_COMPONENT(SpriteRenderer, r.Field("color", &SpriteRenderer::color)
+                                              .Field("flipX", &SpriteRenderer::flipX)
+                                              .Field("flipY", &SpriteRenderer::flipY)
+                                              .Field("sortingOrder", SortingOrderGet<SpriteRenderer>,
+                                                     SortingOrderSet<SpriteRenderer>))
+ENGINE_REGISTER_COMPONENT(MeshFilter)
+ENGINE_REGISTER_COMPONENT(MeshRenderer, r.Field("sortingOrder", SortingOrderGet<MeshRenderer>,
+                                                 SortingOrderSet<MeshRenderer>))
+
 namespace {
 
 std::vector<SortingLayer::Layer>& Layers() {

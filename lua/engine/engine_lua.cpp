@@ -9,6 +9,7 @@ void RegisterEngineLua(State& s) {
   RegisterEngineCore(s);
   RegisterEngineRuntime(s);
   RegisterEngineServices(s);
+  RegisterEngineRender(s);
   RegisterEngineCoroutines(s);
 }
 

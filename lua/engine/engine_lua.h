@@ -15,5 +15,6 @@ void RegisterEngineCore(State& state);      // objects, components, transforms, 
 void RegisterEngineRuntime(State& state);   // time, input, screen, application, debug log
 void RegisterEngineCoroutines(State& state);  // script coroutines as frame-stepped tasks
 void RegisterEngineServices(State& state);  // preferences, resources, web requests, tweens
+void RegisterEngineRender(State& state);    // cameras, renderers, meshes, shaders, materials, render textures
 
 }  // namespace lua

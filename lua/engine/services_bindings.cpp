@@ -70,7 +70,9 @@ void RegisterResources(State& s) {
       .Method("SetPixel", &engine::Texture2D::SetPixel)
       .Method("Apply", &engine::Texture2D::Apply)
       .Method("LoadImage", [](engine::Texture2D& t, const std::vector<std::uint8_t>& png) { return t.LoadImage(png); })
-      .Method("EncodeToPNG", &engine::Texture2D::EncodeToPNG);
+      .Method("EncodeToPNG", &engine::Texture2D::EncodeToPNG)
+      .Field("filterMode", &engine::Texture2D::filterMode)
+      .Field("wrapMode", &engine::Texture2D::wrapMode);
   Class<engine::Sprite, engine::Object>(s, "Engine.Sprite")
       .StaticFunction("Create",
                       [](std::shared_ptr<engine::Texture2D> tex, engine::Rect r, std::optional<engine::Vector2> pivot,
@@ -81,7 +83,8 @@ void RegisterResources(State& s) {
       .Property("texture", [](const engine::Sprite& sp) { return sp.texture(); })
       .Property("rect", &engine::Sprite::rect)
       .Property("pivot", &engine::Sprite::pivot)
-      .Property("pixelsPerUnit", &engine::Sprite::pixelsPerUnit);
+      .Property("pixelsPerUnit", &engine::Sprite::pixelsPerUnit)
+      .Field("border", &engine::Sprite::border);
   Class<engine::GameObjectTemplate, engine::Object>(s, "Engine.GameObjectTemplate");
 
   Class<engine::ResourceRequest, AsyncOperation>(s, "Engine.ResourceRequest")
