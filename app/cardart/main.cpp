@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/io/assets.h"
+#include "engine/assets/assets.h"
 #include "engine/io/safe_write.h"
 
 namespace {
