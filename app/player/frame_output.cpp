@@ -58,16 +58,16 @@ FrameOutput::FrameOutput(engine::Player& player, const FrameOutputOptions& optio
     window_ = engine::DesktopWindow::Open("Glint", engine::Screen::width(), engine::Screen::height(), &error);
     if (!window_) throw std::runtime_error(error);
   }
-  engine::RenderDevice::Ensure();
-  const auto& info = engine::RenderDevice::Info();
+  engine::render::RenderDevice::Ensure();
+  const auto& info = engine::render::RenderDevice::Info();
   std::printf("player: rendering %s on %s (%s)\n", window_ ? "in a window" : "headless", info.renderer.c_str(),
               info.version.c_str());
-  player_.GetSystem<engine::RenderSystem>();
-  listener_ = engine::RenderSystem::AddFrameListener([this] { OnFrame(); });
+  player_.GetSystem<engine::render::RenderSystem>();
+  listener_ = engine::render::RenderSystem::AddFrameListener([this] { OnFrame(); });
 }
 
 FrameOutput::~FrameOutput() {
-  if (listener_) engine::RenderSystem::RemoveFrameListener(listener_);
+  if (listener_) engine::render::RenderSystem::RemoveFrameListener(listener_);
 }
 
 int FrameOutput::Run(int frames, bool realtime) {
@@ -91,7 +91,7 @@ void FrameOutput::OnFrame() {
     std::snprintf(name, sizeof name, "frame_%06d.png", frame);
     std::string path = (std::filesystem::path(everyDir_) / name).string();
     std::string error;
-    if (!engine::ScreenCapture::CaptureScreenshot(path, &error)) {
+    if (!engine::render::ScreenCapture::CaptureScreenshot(path, &error)) {
       std::fprintf(stderr, "player: %s\n", error.c_str());
       ok_ = false;
     }
@@ -101,7 +101,7 @@ void FrameOutput::OnFrame() {
 void FrameOutput::Finish() {
   if (!options_.screenshot.empty()) {
     std::string error;
-    if (engine::ScreenCapture::CaptureScreenshot(options_.screenshot, &error)) {
+    if (engine::render::ScreenCapture::CaptureScreenshot(options_.screenshot, &error)) {
       std::printf("player: screenshot %s\n", std::filesystem::absolute(options_.screenshot).string().c_str());
     } else {
       std::fprintf(stderr, "player: %s\n", error.c_str());

@@ -15,6 +15,10 @@
 #include "engine/render/render_texture.h"
 
 namespace engine {
+using render::Graphics;
+using render::RenderDevice;
+using render::RenderSystem;
+using render::RenderTexture;
 namespace {
 
 KeyCode MapKey(SDL_Keycode k) {

@@ -4,7 +4,7 @@
 
 #include "engine/render/shader.h"
 
-namespace engine {
+namespace engine::render {
 namespace detail {
 void MarkBuiltinShadersDone();
 bool BuiltinShadersDone();
@@ -125,4 +125,4 @@ void RegisterBuiltinShaders() {
   }
 }
 
-}  // namespace engine
+}  // namespace engine::render

@@ -10,7 +10,7 @@
 #include "engine/render/render_system.h"
 #include "engine/render/render_texture.h"
 
-namespace engine {
+namespace engine::render {
 
 // Scene files name cameras by type; the fields they may set.
 ENGINE_REGISTER_COMPONENT(Camera, r.Field("orthographic", &Camera::orthographic)
@@ -130,4 +130,4 @@ std::vector<RenderImageHook*> Camera::ImageHooksInternal() const {
 
 void Camera::Render() { RenderSystem::RenderCamera(*this); }
 
-}  // namespace engine
+}  // namespace engine::render

@@ -13,7 +13,7 @@
 #include "engine/core/math.h"
 #include "engine/render/matrix.h"
 
-namespace engine {
+namespace engine::render {
 
 class RenderTexture;
 
@@ -87,4 +87,4 @@ class Camera : public Component {
   int targetHeight() const;
 };
 
-}  // namespace engine
+}  // namespace engine::render

@@ -4,7 +4,7 @@
 #include "engine/render/render_texture.h"
 #include "engine/render/texture_gpu.h"
 
-namespace engine {
+namespace engine::render {
 
 Material::Material(std::shared_ptr<Shader> shader) : shader_(std::move(shader)) {
   if (shader_) set_name(shader_->name());
@@ -189,4 +189,4 @@ ShaderPass& Material::Bind(int passIndex, Object* overrideMainTex, float time) {
   return pass;
 }
 
-}  // namespace engine
+}  // namespace engine::render

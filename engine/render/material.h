@@ -9,11 +9,11 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/assets/assets.h"
 #include "engine/render/shader.h"
 
-namespace engine {
+namespace engine::render {
 
-class Texture2D;
 class RenderTexture;
 
 class Material : public Object {
@@ -91,4 +91,4 @@ class Material : public Object {
   std::uint32_t version_ = 0;
 };
 
-}  // namespace engine
+}  // namespace engine::render

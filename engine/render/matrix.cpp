@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace engine {
+namespace engine::render {
 
 Matrix4x4 Matrix4x4::TRS(Vector3 t, Quaternion q, Vector3 s) {
   Matrix4x4 r;
@@ -71,4 +71,4 @@ Matrix4x4 Matrix4x4::inverse() const {
   return r;
 }
 
-}  // namespace engine
+}  // namespace engine::render

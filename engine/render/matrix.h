@@ -2,7 +2,7 @@
 #pragma once
 #include "engine/core/math.h"
 
-namespace engine {
+namespace engine::render {
 
 struct Matrix4x4 {
   float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // m[col * 4 + row]
@@ -44,4 +44,4 @@ struct Matrix4x4 {
   Matrix4x4 inverse() const;
 };
 
-}  // namespace engine
+}  // namespace engine::render

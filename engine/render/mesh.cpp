@@ -6,7 +6,7 @@
 #include "engine/render/render_device.h"
 #include "engine/render/vertex.h"
 
-namespace engine {
+namespace engine::render {
 
 Mesh::~Mesh() { ReleaseGpu(); }
 
@@ -149,4 +149,4 @@ void Mesh::OnDestroyNow() {
   Object::OnDestroyNow();
 }
 
-}  // namespace engine
+}  // namespace engine::render

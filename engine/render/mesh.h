@@ -10,7 +10,7 @@
 #include "engine/core/object.h"
 #include "engine/render/gl.h"
 
-namespace engine {
+namespace engine::render {
 
 enum class MeshTopology : int { Triangles = 0, Quads = 2, Lines = 3, LineStrip = 4, Points = 5, TriangleStrip = 6 };
 
@@ -79,4 +79,4 @@ class Mesh : public Object {
   std::size_t glIndices_ = 0;
 };
 
-}  // namespace engine
+}  // namespace engine::render

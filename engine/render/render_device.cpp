@@ -7,7 +7,7 @@
 
 #include "engine/render/gl.h"
 
-namespace engine {
+namespace engine::render {
 namespace {
 
 struct DeviceState {
@@ -102,4 +102,4 @@ void RenderDevice::Shutdown() {
   s = DeviceState{};
 }
 
-}  // namespace engine
+}  // namespace engine::render

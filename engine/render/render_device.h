@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-namespace engine {
+namespace engine::render {
 
 struct RenderDeviceInfo {
   std::string vendor, renderer, version;
@@ -25,4 +25,4 @@ class RenderDevice {
   static void Shutdown();
 };
 
-}  // namespace engine
+}  // namespace engine::render

@@ -17,7 +17,7 @@
 #include "engine/render/renderers.h"
 #include "engine/render/texture_gpu.h"
 
-namespace engine {
+namespace engine::render {
 namespace {
 
 struct SystemState {
@@ -307,4 +307,4 @@ bool ScreenCapture::CaptureScreenshot(const std::string& path, std::string* erro
   return true;
 }
 
-}  // namespace engine
+}  // namespace engine::render

@@ -11,17 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/assets.h"
 #include "engine/core/player.h"
 #include "engine/render/matrix.h"
 #include "engine/render/vertex.h"
 
-namespace engine {
+namespace engine::render {
 
 class Material;
 class Mesh;
 class Camera;
-class Object;
-class Texture2D;
 
 struct DrawItem {
   Material* material = nullptr;
@@ -81,4 +80,4 @@ class ScreenCapture {
   static bool CaptureScreenshot(const std::string& path, std::string* error = nullptr);
 };
 
-}  // namespace engine
+}  // namespace engine::render

@@ -11,7 +11,7 @@
 #include "engine/render/texture_gpu.h"
 #include "engine/render/vertex.h"
 
-namespace engine {
+namespace engine::render {
 namespace {
 
 struct PoolEntry {
@@ -256,4 +256,4 @@ std::shared_ptr<Texture2D> ReadTarget(RenderTexture* target) {
   return tex;
 }
 
-}  // namespace engine
+}  // namespace engine::render

@@ -10,7 +10,7 @@
 #include "engine/assets/assets.h"
 #include "engine/render/gl.h"
 
-namespace engine {
+namespace engine::render {
 
 class Material;
 
@@ -90,4 +90,4 @@ void ReadPixels(Texture2D& dest, Rect source, int destX, int destY);
 // The whole of a target (null: the screen) as a new texture.
 std::shared_ptr<Texture2D> ReadTarget(RenderTexture* target);
 
-}  // namespace engine
+}  // namespace engine::render

@@ -10,7 +10,7 @@
 #include "engine/render/material.h"
 #include "engine/render/render_system.h"
 
-namespace engine {
+namespace engine::render {
 namespace {
 template <class T> nlohmann::json SortingOrderGet(const T& r) { return r.sortingOrder; }
 template <class T> void SortingOrderSet(T& r, const nlohmann::json& j) { r.sortingOrder = j.get<int>(); }
@@ -223,4 +223,4 @@ void MeshRenderer::Collect(DrawList& list, const Camera&, float distance) {
                mat->renderQueue(), SortingLayer::GetLayerValueFromID(sortingLayerID), sortingOrder, distance);
 }
 
-}  // namespace engine
+}  // namespace engine::render

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/assets.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/render/mesh.h"
 
-namespace engine {
+namespace engine::render {
 
 class Material;
-class Sprite;
 class DrawList;
 class Camera;
 
@@ -120,4 +120,4 @@ class MeshRenderer : public Renderer {
   std::shared_ptr<Material> DefaultMaterial() const override;
 };
 
-}  // namespace engine
+}  // namespace engine::render

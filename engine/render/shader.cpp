@@ -7,7 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/render/render_device.h"
 
-namespace engine {
+namespace engine::render {
 namespace {
 
 struct Registry {
@@ -416,4 +416,4 @@ bool BuiltinShadersDone() { return Reg().builtinsDone; }
 void RegisterShaderInternal(std::shared_ptr<Shader> s) { Reg().byName[s->name()] = std::move(s); }
 }  // namespace detail
 
-}  // namespace engine
+}  // namespace engine::render

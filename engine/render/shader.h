@@ -12,7 +12,7 @@
 #include "engine/core/object.h"
 #include "engine/render/gl.h"
 
-namespace engine {
+namespace engine::render {
 
 enum class ShaderPropertyType : int { Color = 0, Vector = 1, Float = 2, Range = 3, Texture = 4, Int = 5 };
 enum class CompareFunction : int { Disabled = 0, Never = 1, Less = 2, Equal = 3, LessEqual = 4, Greater = 5,
@@ -105,4 +105,4 @@ class Shader : public Object {
 // The built-in shaders' sources (registered the first time any shader is found).
 void RegisterBuiltinShaders();
 
-}  // namespace engine
+}  // namespace engine::render

@@ -9,7 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/render/render_device.h"
 
-namespace engine {
+namespace engine::render {
 namespace {
 
 struct Entry {
@@ -173,4 +173,4 @@ GLuint TextureCache::Builtin(const std::string& name) {
 
 GLuint TextureCache::ErrorTexture() { return Builtin("error"); }
 
-}  // namespace engine
+}  // namespace engine::render

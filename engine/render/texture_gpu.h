@@ -8,7 +8,7 @@
 #include "engine/assets/assets.h"
 #include "engine/render/gl.h"
 
-namespace engine {
+namespace engine::render {
 
 struct GpuTextureStats {
   int live = 0;      // GL textures held for Texture2D objects
@@ -38,4 +38,4 @@ class TextureCache {
   static void ApplySampling(FilterMode filter, TextureWrapMode wrap, bool hasMips);
 };
 
-}  // namespace engine
+}  // namespace engine::render

@@ -7,7 +7,7 @@
 #include "engine/core/math.h"
 #include "engine/render/gl.h"
 
-namespace engine {
+namespace engine::render {
 
 struct Vertex {
   float x, y, z;
@@ -30,4 +30,4 @@ inline void SetVertexLayout() {
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
 }
 
-}  // namespace engine
+}  // namespace engine::render

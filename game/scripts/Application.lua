@@ -1,8 +1,11 @@
 -- The sample game's Application module: deals a game of Klondike while it is
--- required and plays it by itself, one move every few frames, logging each step.
--- When the first game ends it asks for a soft restart, which deals the next one.
+-- required and draws it on the table. Until a person presses the mouse it plays
+-- by itself, one move every few frames, logging each step; from the first press
+-- the moves are theirs (drag, click the stock, double-click). When the first
+-- self-played game ends it asks for a soft restart, which deals the next one.
 local Klondike = require 'solitaire.Klondike'
 local WinnableDeal = require 'solitaire.WinnableDeal'
+local Table = require 'solitaire.Table'
 
 local function log(msg)
   if VDX and VDX.Log and VDX.Log.I then VDX.Log.I('[game] ' .. msg) else print('[game] ' .. msg) end
@@ -12,6 +15,7 @@ local MOVE_INTERVAL = 0.04  -- seconds of game time between moves
 
 Application = {}
 local game
+local board
 local sinceMove = 0
 local finished = false
 
@@ -30,6 +34,12 @@ local function deal()
   sinceMove = 0
   finished = false
   log(string.format('dealt Klondike #%d (draw one): %s', seed, game:describe()))
+  if Engine and Engine.Camera then
+    board = Table.new(game, function(move)
+      log(string.format('you: %s | %s', move, game:describe()))
+      if game:isWon() then log(string.format('won game #%d in %d moves', game.seed, game.moves)) end
+    end)
+  end
 end
 
 local function finish()
@@ -49,6 +59,7 @@ end
 function Application:run() end
 
 function Application:update(dt)
+  if board and board:update() then return end  -- a person is playing
   if finished then return end
   sinceMove = sinceMove + dt
   while sinceMove >= MOVE_INTERVAL and not finished do
@@ -56,6 +67,7 @@ function Application:update(dt)
     local move = game:step()
     if move then
       log(string.format('move %d: %s', game.moves, move))
+      if board then board:refresh() end
     else
       finish()
     end

@@ -21,11 +21,11 @@ namespace lua {
 
 namespace {
 
-using engine::Camera;
-using engine::Material;
-using engine::Mesh;
-using engine::RenderTexture;
-using engine::SpriteRenderer;
+using engine::render::Camera;
+using engine::render::Material;
+using engine::render::Mesh;
+using engine::render::RenderTexture;
+using engine::render::SpriteRenderer;
 
 // A texture argument: a Texture2D or a RenderTexture (or nil).
 std::shared_ptr<engine::Object> AsTexture(engine::Object* o) {
@@ -55,31 +55,31 @@ void RegisterEnums(State& s) {
 }
 
 void RegisterShadersAndMaterials(State& s) {
-  Class<engine::Shader, engine::Object>(s, "Engine.Shader")
-      .StaticFunction("Find", [](const std::string& n) { return engine::Shader::FindShared(n); })
-      .StaticFunction("PropertyToID", &engine::Shader::PropertyToID)
+  Class<engine::render::Shader, engine::Object>(s, "Engine.Shader")
+      .StaticFunction("Find", [](const std::string& n) { return engine::render::Shader::FindShared(n); })
+      .StaticFunction("PropertyToID", &engine::render::Shader::PropertyToID)
       .StaticFunction("Parse",
                       [](const std::string& text, std::optional<std::string> source) {
                         std::string error;
-                        auto sh = engine::Shader::Parse(text, source.value_or("script"), &error);
+                        auto sh = engine::render::Shader::Parse(text, source.value_or("script"), &error);
                         if (!sh) throw Error(error);
-                        engine::Shader::Register(sh);
+                        engine::render::Shader::Register(sh);
                         return sh;
                       })
-      .Property("isSupported", &engine::Shader::isSupported)
-      .Property("passCount", &engine::Shader::passCount)
-      .Field("renderQueue", &engine::Shader::renderQueue)
-      .Method("FindPass", &engine::Shader::FindPass);
+      .Property("isSupported", &engine::render::Shader::isSupported)
+      .Property("passCount", &engine::render::Shader::passCount)
+      .Field("renderQueue", &engine::render::Shader::renderQueue)
+      .Method("FindPass", &engine::render::Shader::FindPass);
 
   Class<Material, engine::Object>(s, "Engine.Material")
       .Constructor([](engine::Object* from) -> std::shared_ptr<Material> {
         if (auto* m = dynamic_cast<Material*>(from)) return Material::CopyOf(*m);
-        if (auto* sh = dynamic_cast<engine::Shader*>(from))
-          return std::make_shared<Material>(std::static_pointer_cast<engine::Shader>(sh->shared_from_this()));
+        if (auto* sh = dynamic_cast<engine::render::Shader*>(from))
+          return std::make_shared<Material>(std::static_pointer_cast<engine::render::Shader>(sh->shared_from_this()));
         throw Error("Material needs a shader or a material to copy");
       })
       .Property("shader", [](const Material& m) { return m.sharedShader(); },
-                [](Material& m, std::shared_ptr<engine::Shader> sh) { m.set_shader(std::move(sh)); })
+                [](Material& m, std::shared_ptr<engine::render::Shader> sh) { m.set_shader(std::move(sh)); })
       .Property("color", &Material::color, &Material::set_color)
       .Property("mainTexture", [](const Material& m) { return m.GetTextureShared("_MainTex"); },
                 [](Material& m, engine::Object* t) { m.set_mainTexture(AsTexture(t)); })
@@ -119,7 +119,7 @@ void RegisterMeshes(State& s) {
                 })
       .Property("vertexCount", &Mesh::vertexCount)
       .Method("SetIndices",
-              [](Mesh& m, std::vector<int> idx, engine::MeshTopology topology, std::optional<int> sub) {
+              [](Mesh& m, std::vector<int> idx, engine::render::MeshTopology topology, std::optional<int> sub) {
                 return m.SetIndices(std::move(idx), topology, sub.value_or(0));
               })
       .Method("GetIndices", [](const Mesh& m, std::optional<int> sub) { return m.GetIndices(sub.value_or(0)); })
@@ -142,7 +142,7 @@ void RegisterCameraAndRenderers(State& s) {
       .Field("cullingMask", &Camera::cullingMask)
       .Field("rect", &Camera::rect)
       .Property("clearFlags", [](const Camera& c) { return c.clearFlags; },
-                [](Camera& c, engine::CameraClearFlags f) { c.clearFlags = f; })
+                [](Camera& c, engine::render::CameraClearFlags f) { c.clearFlags = f; })
       .Property("targetTexture", [](const Camera& c) { return c.targetTexture; },
                 [](Camera& c, std::shared_ptr<RenderTexture> rt) { c.targetTexture = std::move(rt); })
       .Property("pixelWidth", &Camera::pixelWidth)
@@ -154,43 +154,43 @@ void RegisterCameraAndRenderers(State& s) {
       .Method("WorldToViewportPoint", &Camera::WorldToViewportPoint)
       .Method("Render", &Camera::Render);
 
-  Class<engine::Renderer, engine::Component>(s, "Engine.Renderer")
-      .Field("sortingOrder", &engine::Renderer::sortingOrder)
-      .Field("sortingLayerID", &engine::Renderer::sortingLayerID)
-      .Property("sortingLayerName", &engine::Renderer::sortingLayerName, &engine::Renderer::set_sortingLayerName)
-      .Property("isVisible", [](const engine::Renderer& r) { return r.isVisible; })
-      .Property("sharedMaterial", [](const engine::Renderer& r) { return r.sharedMaterial; },
-                [](engine::Renderer& r, std::shared_ptr<Material> m) { r.sharedMaterial = std::move(m); })
-      .Property("material", [](engine::Renderer& r) {
+  Class<engine::render::Renderer, engine::Component>(s, "Engine.Renderer")
+      .Field("sortingOrder", &engine::render::Renderer::sortingOrder)
+      .Field("sortingLayerID", &engine::render::Renderer::sortingLayerID)
+      .Property("sortingLayerName", &engine::render::Renderer::sortingLayerName, &engine::render::Renderer::set_sortingLayerName)
+      .Property("isVisible", [](const engine::render::Renderer& r) { return r.isVisible; })
+      .Property("sharedMaterial", [](const engine::render::Renderer& r) { return r.sharedMaterial; },
+                [](engine::render::Renderer& r, std::shared_ptr<Material> m) { r.sharedMaterial = std::move(m); })
+      .Property("material", [](engine::render::Renderer& r) {
         r.material();
         return r.sharedMaterial;
-      }, [](engine::Renderer& r, std::shared_ptr<Material> m) { r.set_material(std::move(m)); });
+      }, [](engine::render::Renderer& r, std::shared_ptr<Material> m) { r.set_material(std::move(m)); });
 
-  Class<SpriteRenderer, engine::Renderer>(s, "Engine.SpriteRenderer")
+  Class<SpriteRenderer, engine::render::Renderer>(s, "Engine.SpriteRenderer")
       .Property("sprite", [](const SpriteRenderer& r) { return r.sprite; },
                 [](SpriteRenderer& r, std::shared_ptr<engine::Sprite> sp) { r.sprite = std::move(sp); })
       .Field("color", &SpriteRenderer::color)
       .Field("flipX", &SpriteRenderer::flipX)
       .Field("flipY", &SpriteRenderer::flipY)
       .Property("drawMode", [](const SpriteRenderer& r) { return r.drawMode; },
-                [](SpriteRenderer& r, engine::SpriteDrawMode m) { r.drawMode = m; })
+                [](SpriteRenderer& r, engine::render::SpriteDrawMode m) { r.drawMode = m; })
       .Property("size", &SpriteRenderer::size, &SpriteRenderer::set_size);
 
-  Class<engine::MeshFilter, engine::Component>(s, "Engine.MeshFilter")
-      .Property("mesh", [](engine::MeshFilter& f) {
+  Class<engine::render::MeshFilter, engine::Component>(s, "Engine.MeshFilter")
+      .Property("mesh", [](engine::render::MeshFilter& f) {
         f.mesh();
         return f.sharedMesh;
-      }, [](engine::MeshFilter& f, std::shared_ptr<Mesh> m) { f.set_mesh(std::move(m)); })
-      .Property("sharedMesh", [](const engine::MeshFilter& f) { return f.sharedMesh; },
-                [](engine::MeshFilter& f, std::shared_ptr<Mesh> m) { f.sharedMesh = std::move(m); });
-  Class<engine::MeshRenderer, engine::Renderer>(s, "Engine.MeshRenderer");
+      }, [](engine::render::MeshFilter& f, std::shared_ptr<Mesh> m) { f.set_mesh(std::move(m)); })
+      .Property("sharedMesh", [](const engine::render::MeshFilter& f) { return f.sharedMesh; },
+                [](engine::render::MeshFilter& f, std::shared_ptr<Mesh> m) { f.sharedMesh = std::move(m); });
+  Class<engine::render::MeshRenderer, engine::render::Renderer>(s, "Engine.MeshRenderer");
 
-  Class<engine::SortingLayer>(s, "Engine.SortingLayer")
-      .StaticFunction("NameToID", &engine::SortingLayer::NameToID)
-      .StaticFunction("IDToName", &engine::SortingLayer::IDToName)
-      .StaticFunction("GetLayerValueFromID", &engine::SortingLayer::GetLayerValueFromID)
-      .StaticFunction("GetLayerValueFromName", &engine::SortingLayer::GetLayerValueFromName)
-      .StaticFunction("SetLayers", &engine::SortingLayer::SetLayers);
+  Class<engine::render::SortingLayer>(s, "Engine.SortingLayer")
+      .StaticFunction("NameToID", &engine::render::SortingLayer::NameToID)
+      .StaticFunction("IDToName", &engine::render::SortingLayer::IDToName)
+      .StaticFunction("GetLayerValueFromID", &engine::render::SortingLayer::GetLayerValueFromID)
+      .StaticFunction("GetLayerValueFromName", &engine::render::SortingLayer::GetLayerValueFromName)
+      .StaticFunction("SetLayers", &engine::render::SortingLayer::SetLayers);
 }
 
 void RegisterTargets(State& s) {
@@ -216,24 +216,24 @@ void RegisterTargets(State& s) {
       })
       .StaticFunction("ReleaseTemporary", [](RenderTexture* rt) { RenderTexture::ReleaseTemporary(rt); });
 
-  Class<engine::Graphics>(s, "Engine.Graphics")
+  Class<engine::render::Graphics>(s, "Engine.Graphics")
       .StaticFunction("Blit", [](engine::Object* src, RenderTexture* dst, Material* m, std::optional<int> pass) {
         AsTexture(src);
-        engine::Graphics::Blit(src, dst, m, pass.value_or(-1));
+        engine::render::Graphics::Blit(src, dst, m, pass.value_or(-1));
       })
       .StaticFunction("Blit", [](engine::Object* src, RenderTexture* dst) {
         AsTexture(src);
-        engine::Graphics::Blit(src, dst);
+        engine::render::Graphics::Blit(src, dst);
       })
       .StaticFunction("ReadPixels", [](engine::Texture2D* dest, engine::Rect r, int x, int y) {
         if (!dest) throw Error("ReadPixels needs a texture");
-        engine::ReadPixels(*dest, r, x, y);
+        engine::render::ReadPixels(*dest, r, x, y);
       });
 
-  Class<engine::ScreenCapture>(s, "Engine.ScreenCapture")
-      .StaticFunction("CaptureScreenshotAsTexture", &engine::ScreenCapture::CaptureScreenshotAsTexture)
+  Class<engine::render::ScreenCapture>(s, "Engine.ScreenCapture")
+      .StaticFunction("CaptureScreenshotAsTexture", &engine::render::ScreenCapture::CaptureScreenshotAsTexture)
       .StaticFunction("CaptureScreenshot",
-                      [](const std::string& path) { return engine::ScreenCapture::CaptureScreenshot(path); });
+                      [](const std::string& path) { return engine::render::ScreenCapture::CaptureScreenshot(path); });
 }
 
 }  // namespace

@@ -164,4 +164,83 @@ function Klondike:step()
   return nil
 end
 
+-- Moves a person makes (the table's pointer input). Each returns its
+-- description, or nil when the move is not allowed.
+
+-- Draws from the stock, or turns the waste over when the stock is empty.
+function Klondike:draw()
+  if #self.stock > 0 then
+    local drawn = {}
+    for _ = 1, math.min(self.drawCount, #self.stock) do
+      local card = table.remove(self.stock)
+      card.up = true
+      table.insert(self.waste, card)
+      drawn[#drawn + 1] = name(card)
+    end
+    self.moves = self.moves + 1
+    return 'draw ' .. table.concat(drawn, ' ')
+  end
+  if #self.waste == 0 then return nil end
+  for k = #self.waste, 1, -1 do
+    local card = self.waste[k]
+    card.up = false
+    table.insert(self.stock, card)
+  end
+  self.waste = {}
+  self.recycles = self.recycles + 1
+  self.moves = self.moves + 1
+  return 'turn the waste over'
+end
+
+-- The card a source offers: the waste's top, a pile's card at `index`, or a
+-- foundation's top.
+function Klondike:cardAt(from, pile, index)
+  if from == 'waste' then return self.waste[#self.waste] end
+  if from == 'pile' then return self.tableau[pile][index] end
+  if from == 'foundation' and self.foundation[pile] > 0 then
+    return { suit = pile, rank = self.foundation[pile], up = true }
+  end
+  return nil
+end
+
+local function takeFrom(self, from, pile, index)
+  if from == 'waste' then return { table.remove(self.waste) } end
+  if from == 'foundation' then
+    local card = { suit = pile, rank = self.foundation[pile], up = true }
+    self.foundation[pile] = self.foundation[pile] - 1
+    return { card }
+  end
+  local p, run = self.tableau[pile], {}
+  for k = index, #p do run[#run + 1] = p[k] end
+  for _ = index, #p do table.remove(p) end
+  flipTop(p)
+  return run
+end
+
+-- A single card (the waste's top, a pile's top) onto its foundation.
+function Klondike:moveToFoundation(from, pile)
+  local card
+  if from == 'waste' then card = self.waste[#self.waste]
+  elseif from == 'pile' then local p = self.tableau[pile]; card = p[#p] end
+  if not card or not card.up or not self:toFoundation(card) then return nil end
+  takeFrom(self, from, pile, from == 'pile' and #self.tableau[pile] or nil)
+  self.foundation[card.suit] = card.rank
+  self.moves = self.moves + 1
+  return name(card) .. ' ' .. (from == 'waste' and 'waste' or 'pile ' .. pile) .. ' -> foundation'
+end
+
+-- A card (with the cards on it) onto a tableau pile.
+function Klondike:moveToPile(from, pile, index, to)
+  if from == 'pile' and pile == to then return nil end
+  local card = self:cardAt(from, pile, index)
+  if not card or not card.up then return nil end
+  local q = self.tableau[to]
+  if not canStack(card, q[#q]) then return nil end
+  local run = takeFrom(self, from, pile, index)
+  for _, c in ipairs(run) do c.up = true; table.insert(q, c) end
+  self.moves = self.moves + 1
+  local source = from == 'waste' and 'waste' or (from == 'foundation' and 'foundation' or 'pile ' .. pile)
+  return string.format('%s (%d card%s) %s -> pile %d', name(card), #run, #run > 1 and 's' or '', source, to)
+end
+
 return Klondike

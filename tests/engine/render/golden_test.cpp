@@ -15,6 +15,7 @@
 #include "engine/render/support/render_fixture.h"
 
 using namespace engine;
+using namespace engine::render;
 using rendertest::MatchesGolden;
 using rendertest::Pixel;
 

@@ -16,6 +16,7 @@
 #include "engine/render/texture_gpu.h"
 
 using namespace engine;
+using namespace engine::render;
 using rendertest::Pixel;
 
 namespace {

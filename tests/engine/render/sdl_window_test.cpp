@@ -17,6 +17,7 @@
 #include "engine/render/support/xvfb.h"
 
 using namespace engine;
+using namespace engine::render;
 using rendertest::Pixel;
 
 namespace {

@@ -9,6 +9,7 @@
 #include "engine/render/support/render_fixture.h"
 
 using namespace engine;
+using namespace engine::render;
 using rendertest::Pixel;
 
 namespace {

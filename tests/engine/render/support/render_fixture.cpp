@@ -22,7 +22,7 @@ void RenderTest::SetUp() {
   o.screenWidth = ScreenWidth();
   o.screenHeight = ScreenHeight();
   player = std::make_unique<engine::Player>(o);
-  player->GetSystem<engine::RenderSystem>();
+  player->GetSystem<engine::render::RenderSystem>();
 }
 
 void RenderTest::TearDown() {
@@ -31,11 +31,11 @@ void RenderTest::TearDown() {
   engine::Debug::SetStderrEnabled(true);
 }
 
-engine::Camera* RenderTest::MakeCamera(float halfHeight, engine::Color background, const std::string& name) {
+engine::render::Camera* RenderTest::MakeCamera(float halfHeight, engine::Color background, const std::string& name) {
   auto* go = engine::GameObject::Create(name);
   go->tag = "MainCamera";
   go->transform()->set_position({0, 0, -10});
-  auto* cam = go->AddComponent<engine::Camera>();
+  auto* cam = go->AddComponent<engine::render::Camera>();
   cam->orthographicSize = halfHeight;
   cam->backgroundColor = background;
   return cam;
@@ -67,7 +67,7 @@ std::shared_ptr<engine::Texture2D> RenderTest::Pattern(const std::vector<std::st
 
 std::shared_ptr<engine::Texture2D> RenderTest::RenderScreen() {
   player->Step(1.0f / 60);  // the render system draws at the end of the frame
-  return engine::ScreenCapture::CaptureScreenshotAsTexture();
+  return engine::render::ScreenCapture::CaptureScreenshotAsTexture();
 }
 
 int RenderTest::Errors() const {

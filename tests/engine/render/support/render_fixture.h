@@ -37,7 +37,7 @@ class RenderTest : public ::testing::Test {
   virtual int ScreenHeight() const { return 64; }
 
   // An orthographic camera at z = -10 showing `halfHeight` units above and below.
-  engine::Camera* MakeCamera(float halfHeight = 4, engine::Color background = {0, 0, 0, 1},
+  engine::render::Camera* MakeCamera(float halfHeight = 4, engine::Color background = {0, 0, 0, 1},
                              const std::string& name = "Main Camera");
   // A texture from rows of colours given top row first, one char per pixel:
   // r g b w k (black) y c m and . (transparent).
