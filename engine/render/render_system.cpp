@@ -1,6 +1,7 @@
 #include "engine/render/render_system.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 #include "engine/core/game_object.h"
@@ -37,25 +38,51 @@ SystemState& State() {
 
 bool IsOpaque(int queue) { return queue <= RenderQueue::GeometryLast; }
 
+// What the sort compares, copied out of the items so that the sort walks one
+// small contiguous array.
+struct SortKey {
+  int opaque;  // 0: opaque (drawn first), 1: transparent
+  int k1, k2, k3;
+  std::uintptr_t material, texture;
+  float distance;  // opaque: front to back; transparent: negated, back to front
+  int seq;
+};
+
 void SortItems(const std::vector<DrawItem>& items, std::vector<int>& order) {
+  static std::vector<SortKey> keys;
+  keys.resize(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const DrawItem& it = items[i];
+    SortKey& k = keys[i];
+    k.opaque = IsOpaque(it.queue) ? 0 : 1;
+    if (k.opaque == 0) {  // by queue, grouped for batching, front to back
+      k.k1 = it.queue;
+      k.k2 = k.k3 = 0;
+      k.material = reinterpret_cast<std::uintptr_t>(it.material);
+      k.texture = reinterpret_cast<std::uintptr_t>(it.texture);
+      k.distance = it.distance;
+    } else {  // by sorting layer, order in layer, queue, back to front
+      k.k1 = it.layerValue;
+      k.k2 = it.order;
+      k.k3 = it.queue;
+      k.material = k.texture = 0;
+      k.distance = -it.distance;
+    }
+    k.seq = it.seq;
+  }
   order.resize(items.size());
   for (size_t i = 0; i < items.size(); ++i) order[i] = static_cast<int>(i);
-  std::stable_sort(order.begin(), order.end(), [&](int ia, int ib) {
-    const DrawItem& a = items[ia];
-    const DrawItem& b = items[ib];
-    bool oa = IsOpaque(a.queue), ob = IsOpaque(b.queue);
-    if (oa != ob) return oa;
-    if (oa) {  // opaque: by queue, then grouped for batching, then front to back
-      if (a.queue != b.queue) return a.queue < b.queue;
-      if (a.material != b.material) return a.material < b.material;
-      if (a.texture != b.texture) return a.texture < b.texture;
-      return a.distance < b.distance;
-    }
-    if (a.layerValue != b.layerValue) return a.layerValue < b.layerValue;
-    if (a.order != b.order) return a.order < b.order;
-    if (a.queue != b.queue) return a.queue < b.queue;
-    if (a.distance != b.distance) return a.distance > b.distance;
-    return a.seq < b.seq;
+  std::sort(order.begin(), order.end(), [&](int ia, int ib) {
+    const SortKey& a = keys[ia];
+    const SortKey& b = keys[ib];
+    if (a.opaque != b.opaque) return a.opaque < b.opaque;
+    if (a.k1 != b.k1) return a.k1 < b.k1;
+    if (a.k2 != b.k2) return a.k2 < b.k2;
+    if (a.k3 != b.k3) return a.k3 < b.k3;
+    if (a.material != b.material) return a.material < b.material;
+    if (a.texture != b.texture) return a.texture < b.texture;
+    if (a.distance != b.distance) return a.distance < b.distance;
+    return a.seq < b.seq;  // a total order: equal keys keep their collection order
   });
 }
 
@@ -66,6 +93,7 @@ void SetMvp(const ShaderPass& pass, const Matrix4x4& mvp) {
 void DrawList_(Camera& cam, const Matrix4x4& viewProj) {
   SystemState& s = State();
   DrawList& list = s.list;
+  const auto sortStart = std::chrono::steady_clock::now();
   SortItems(list.items, s.order);
   // Quads in drawing order, so that a batch is one contiguous index range.
   s.sorted.clear();
@@ -78,6 +106,7 @@ void DrawList_(Camera& cam, const Matrix4x4& viewProj) {
     s.sorted.insert(s.sorted.end(), list.indices.begin() + it.firstIndex,
                     list.indices.begin() + it.firstIndex + it.indexCount);
   }
+  s.current.submitMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sortStart).count();
   if (!s.vao) {
     glGenVertexArrays(1, &s.vao);
     glGenBuffers(1, &s.vbo);
@@ -208,6 +237,7 @@ void RenderSystem::RenderCamera(Camera& cam) {
   }
 
   // Cull by layer and collect.
+  const auto collectStart = std::chrono::steady_clock::now();
   s.list.Clear();
   Transform* ct = cam.transform();
   const Vector3 camPos = ct->position(), camFwd = ct->forward();
@@ -220,6 +250,8 @@ void RenderSystem::RenderCamera(Camera& cam) {
     r->isVisible = true;
   }
   s.current.items += static_cast<int>(s.list.items.size());
+  s.current.submitMs +=
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - collectStart).count();
   DrawList_(cam, cam.projectionMatrix() * cam.worldToCameraMatrix());
   glDisable(GL_SCISSOR_TEST);
   ++s.current.cameras;

@@ -53,6 +53,9 @@ struct FrameStats {
   int items = 0;
   int batches = 0;
   int drawCalls = 0;
+  // CPU time of collecting, sorting and batching the items (the GL calls and
+  // the driver's work excluded), milliseconds.
+  double submitMs = 0;
 };
 
 class RenderSystem : public EngineSystem {

@@ -1,6 +1,7 @@
 #include "engine/render/renderers.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
@@ -79,21 +80,33 @@ bool SortingLayer::IsValid(int id) {
 
 // ---- Renderer ----
 
-std::vector<Renderer*>& Renderer::RegistryInternal() {
+namespace {
+std::vector<Renderer*>& LiveRenderers() {
   static std::vector<Renderer*> all;
   return all;
 }
+}  // namespace
 
-Renderer::Renderer() { RegistryInternal().push_back(this); }
+const std::vector<Renderer*>& Renderer::RegistryInternal() { return LiveRenderers(); }
 
-Renderer::~Renderer() {
-  auto& all = RegistryInternal();
-  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+Renderer::Renderer() {
+  registryIndex_ = LiveRenderers().size();
+  LiveRenderers().push_back(this);
 }
 
+void Renderer::Unregister() {
+  auto& all = LiveRenderers();
+  if (registryIndex_ >= all.size() || all[registryIndex_] != this) return;
+  all[registryIndex_] = all.back();
+  all[registryIndex_]->registryIndex_ = registryIndex_;
+  all.pop_back();
+  registryIndex_ = static_cast<std::size_t>(-1);
+}
+
+Renderer::~Renderer() { Unregister(); }
+
 void Renderer::OnDestroyNow() {
-  auto& all = RegistryInternal();
-  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  Unregister();
   Component::OnDestroyNow();
 }
 
@@ -156,7 +169,9 @@ void SpriteRenderer::Collect(DrawList& list, const Camera&, float distance) {
 
   // Grid lines in local units (x from the left, y from the bottom of the drawn
   // area) and the matching texture coordinates.
-  std::vector<float> xs, ys, us, vs;
+  // Four grid lines a side when sliced, two when simple.
+  std::array<float, 4> xs{}, ys{}, us{}, vs{};
+  size_t lines = 2;
   const Vector2 pivotPx = sprite->pivot();
   if (drawMode == SpriteDrawMode::Sliced) {
     Vector2 sz = size();
@@ -166,15 +181,16 @@ void SpriteRenderer::Collect(DrawList& list, const Camera&, float distance) {
     if (L + R > sz.x && L + R > 0) { float k = sz.x / (L + R); L *= k; R *= k; }
     if (B + T > sz.y && B + T > 0) { float k = sz.y / (B + T); B *= k; T *= k; }
     float ox = -pivotPx.x / r.width * sz.x, oy = -pivotPx.y / r.height * sz.y;
+    lines = 4;
     xs = {ox, ox + L, ox + sz.x - R, ox + sz.x};
     ys = {oy, oy + B, oy + sz.y - T, oy + sz.y};
     us = {r.x / tw, (r.x + b.x) / tw, (r.x + r.width - b.z) / tw, (r.x + r.width) / tw};
     vs = {r.y / th, (r.y + b.y) / th, (r.y + r.height - b.w) / th, (r.y + r.height) / th};
   } else {
-    xs = {-pivotPx.x / ppu, (r.width - pivotPx.x) / ppu};
-    ys = {-pivotPx.y / ppu, (r.height - pivotPx.y) / ppu};
-    us = {r.x / tw, (r.x + r.width) / tw};
-    vs = {r.y / th, (r.y + r.height) / th};
+    xs = {-pivotPx.x / ppu, (r.width - pivotPx.x) / ppu, 0, 0};
+    ys = {-pivotPx.y / ppu, (r.height - pivotPx.y) / ppu, 0, 0};
+    us = {r.x / tw, (r.x + r.width) / tw, 0, 0};
+    vs = {r.y / th, (r.y + r.height) / th, 0, 0};
   }
   DrawItem& item = list.BeginQuads(mat, tex, mat->renderQueue(), SortingLayer::GetLayerValueFromID(sortingLayerID),
                                    sortingOrder, distance);
@@ -186,8 +202,8 @@ void SpriteRenderer::Collect(DrawList& list, const Camera&, float distance) {
     v.u = us[i]; v.v = vs[j];
     return v;
   };
-  for (size_t j = 0; j + 1 < ys.size(); ++j)
-    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+  for (size_t j = 0; j + 1 < lines; ++j)
+    for (size_t i = 0; i + 1 < lines; ++i) {
       if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;  // a collapsed slice
       const Vertex q[4] = {corner(i, j), corner(i + 1, j), corner(i + 1, j + 1), corner(i, j + 1)};
       list.AddQuad(q);

@@ -60,7 +60,9 @@ class Renderer : public Component {
   // Adds this renderer's draw items; `distance` is its depth in front of the camera.
   virtual void Collect(DrawList& list, const Camera& camera, float distance) = 0;
 
-  static std::vector<Renderer*>& RegistryInternal();
+  // Every live renderer, in no fixed order (removal swaps the last one in, so
+  // destroying many renderers stays linear).
+  static const std::vector<Renderer*>& RegistryInternal();
 
  protected:
   virtual std::shared_ptr<Material> DefaultMaterial() const = 0;
@@ -68,7 +70,9 @@ class Renderer : public Component {
   void OnDestroyNow() override;
 
  private:
+  void Unregister();
   bool ownsInstance_ = false;
+  std::size_t registryIndex_ = static_cast<std::size_t>(-1);
 };
 
 enum class SpriteDrawMode : int { Simple = 0, Sliced = 1 };

@@ -40,6 +40,9 @@ local function deal()
       if game:isWon() then log(string.format('won game #%d in %d moves', game.seed, game.moves)) end
     end)
   end
+  -- For tools and tests that look at the game from outside.
+  Application.game = game
+  Application.table = board
 end
 
 local function finish()

@@ -70,6 +70,8 @@ local function canStack(card, onto)
   return onto.up and isRed(card) ~= isRed(onto) and card.rank + 1 == onto.rank
 end
 
+Klondike.canStack = canStack
+
 function Klondike:toFoundation(card)
   return self.foundation[card.suit] + 1 == card.rank
 end
