@@ -15,7 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev googletest
   openjdk-17-jdk-headless
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev xvfb xauth imagemagick
-  curl ca-certificates coreutils ccache
+  curl ca-certificates coreutils ccache time
 )
 
 missing=()

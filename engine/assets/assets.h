@@ -37,7 +37,15 @@ class TextAsset : public Object {
 
 enum class TextureFormat : int { RGBA32 = 4 };
 enum class FilterMode : int { Point = 0, Bilinear = 1, Trilinear = 2 };
+constexpr auto EnumNames(FilterMode) {
+  using enum FilterMode;
+  return engine::MakeEnumNames<FilterMode>({{"Point", Point}, {"Bilinear", Bilinear}, {"Trilinear", Trilinear}});
+}
 enum class TextureWrapMode : int { Repeat = 0, Clamp = 1, Mirror = 2 };
+constexpr auto EnumNames(TextureWrapMode) {
+  using enum TextureWrapMode;
+  return engine::MakeEnumNames<TextureWrapMode>({{"Repeat", Repeat}, {"Clamp", Clamp}, {"Mirror", Mirror}});
+}
 
 // An 8-bit RGBA image. Pixel rows are stored top row first (as in the PNG file);
 // GetPixel/SetPixel use the engine's convention of y = 0 at the bottom.

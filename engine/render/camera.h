@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/enum_names.h"
 #include "engine/core/math.h"
 #include "engine/render/matrix.h"
 
@@ -18,6 +19,11 @@ namespace engine::render {
 class RenderTexture;
 
 enum class CameraClearFlags : int { Skybox = 1, SolidColor = 2, Color = 2, Depth = 3, Nothing = 4 };
+constexpr auto EnumNames(CameraClearFlags) {
+  using enum CameraClearFlags;
+  return MakeEnumNames<CameraClearFlags>(
+      {{"Skybox", Skybox}, {"SolidColor", SolidColor}, {"Color", Color}, {"Depth", Depth}, {"Nothing", Nothing}});
+}
 
 struct Ray {
   Vector3 origin{};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/enum_names.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/render/gl.h"
@@ -13,6 +14,11 @@
 namespace engine::render {
 
 enum class MeshTopology : int { Triangles = 0, Quads = 2, Lines = 3, LineStrip = 4, Points = 5, TriangleStrip = 6 };
+constexpr auto EnumNames(MeshTopology) {
+  using enum MeshTopology;
+  return MakeEnumNames<MeshTopology>({{"Triangles", Triangles}, {"Quads", Quads}, {"Lines", Lines},
+                                      {"LineStrip", LineStrip}, {"Points", Points}, {"TriangleStrip", TriangleStrip}});
+}
 
 struct Bounds {
   Vector3 center{};

@@ -8,6 +8,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/core/component.h"
+#include "engine/core/enum_names.h"
 #include "engine/core/math.h"
 #include "engine/render/mesh.h"
 
@@ -76,6 +77,10 @@ class Renderer : public Component {
 };
 
 enum class SpriteDrawMode : int { Simple = 0, Sliced = 1 };
+constexpr auto EnumNames(SpriteDrawMode) {
+  using enum SpriteDrawMode;
+  return MakeEnumNames<SpriteDrawMode>({{"Simple", Simple}, {"Sliced", Sliced}});
+}
 
 class SpriteRenderer : public Renderer {
  public:

@@ -44,14 +44,14 @@ void RegisterEnums(State& s) {
       .Field("y", &engine::Vector4::y)
       .Field("z", &engine::Vector4::z)
       .Field("w", &engine::Vector4::w);
-  Enum(s, "Engine.CameraClearFlags", {{"Skybox", 1}, {"SolidColor", 2}, {"Color", 2}, {"Depth", 3}, {"Nothing", 4}});
-  Enum(s, "Engine.FilterMode", {{"Point", 0}, {"Bilinear", 1}, {"Trilinear", 2}});
-  Enum(s, "Engine.TextureWrapMode", {{"Repeat", 0}, {"Clamp", 1}, {"Mirror", 2}});
-  Enum(s, "Engine.SpriteDrawMode", {{"Simple", 0}, {"Sliced", 1}});
-  Enum(s, "Engine.MeshTopology",
-       {{"Triangles", 0}, {"Quads", 2}, {"Lines", 3}, {"LineStrip", 4}, {"Points", 5}, {"TriangleStrip", 6}});
-  Enum(s, "Engine.RenderQueue",
-       {{"Background", 1000}, {"Geometry", 2000}, {"AlphaTest", 2450}, {"Transparent", 3000}, {"Overlay", 4000}});
+  Enum<engine::render::CameraClearFlags>(s, "Engine.CameraClearFlags");
+  Enum<engine::FilterMode>(s, "Engine.FilterMode");
+  Enum<engine::TextureWrapMode>(s, "Engine.TextureWrapMode");
+  Enum<engine::render::SpriteDrawMode>(s, "Engine.SpriteDrawMode");
+  Enum<engine::render::MeshTopology>(s, "Engine.MeshTopology");
+  namespace q = engine::render::RenderQueue;
+  Enum(s, "Engine.RenderQueue", {{"Background", q::Background}, {"Geometry", q::Geometry}, {"AlphaTest", q::AlphaTest},
+                                 {"Transparent", q::Transparent}, {"Overlay", q::Overlay}});
 }
 
 void RegisterShadersAndMaterials(State& s) {
