@@ -15,6 +15,12 @@
 #ifdef VDX_PLAYER_WITH_HOST_LUA
 #include "host/lua_bindings.h"
 #endif
+#ifdef VDX_PLAYER_WITH_PLATFORM
+#include "platform/sdk_bridge.h"
+#endif
+#ifdef VDX_PLAYER_WITH_PLATFORM_LUA
+#include "platform/lua_bindings.h"
+#endif
 #ifdef VDX_PLAYER_WITH_SEEDS_LUA
 #include "seeds/lua_bindings.h"
 #endif
@@ -69,6 +75,12 @@ const std::vector<LayerPart>& Parts() {
 #endif
 #ifdef VDX_PLAYER_WITH_HOST_LUA
       LuaOpener("host", &VDX::RegisterHostLua),
+#endif
+#ifdef VDX_PLAYER_WITH_PLATFORM
+      Components("platform", &VDX::RegisterPlatformSubsystems),
+#endif
+#ifdef VDX_PLAYER_WITH_PLATFORM_LUA
+      LuaOpener("platform", &VDX::RegisterPlatformLua),
 #endif
 #ifdef VDX_PLAYER_WITH_SEEDS_LUA
       LuaOpener("seeds", &SolitaireSeed::RegisterSeedsLua),
