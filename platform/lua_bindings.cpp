@@ -62,11 +62,13 @@ auto Traced(const char* manager, const char* operation, R (C::*method)(A...)) {
   };
 }
 
-#define VDX_OP(Cls, name) .Method(#name, Traced(#Cls, #name, &Cls::name))
-#define VDX_OVERLOAD(Cls, name, Sig) .Method(#name, Traced(#Cls, #name, static_cast<Sig>(&Cls::name)))
+// `kManager` is the manager's script name in the binding function that uses them.
+#define VDX_OP(Cls, name) .Method(#name, Traced(kManager, #name, &Cls::name))
+#define VDX_OVERLOAD(Cls, name, Sig) .Method(#name, Traced(kManager, #name, static_cast<Sig>(&Cls::name)))
 
 void BindNative(lua_State* L) {
   using N = NativeManager;
+  const char* kManager = "NativeManager";
   lua::Class<N>(L, "VDX.NativeManager")
       VDX_OP(N, IsIPhoneX) VDX_OP(N, GetPackageName) VDX_OP(N, GetAppName) VDX_OP(N, GetVersionCode)
       VDX_OP(N, GetVersionName) VDX_OP(N, GetDeviceID) VDX_OP(N, GetOpenUDID) VDX_OP(N, GetTouristID)
@@ -94,6 +96,7 @@ void BindNative(lua_State* L) {
 
 void BindAds(lua_State* L) {
   using A = ADManager;
+  const char* kManager = "ADManager";
   lua::Class<A>(L, "VDX.ADManager")
       .StaticField("ADPOS_BOTTOM", &A::ADPOS_BOTTOM)
       .StaticField("ADPOS_BOTTOM_LEFT", &A::ADPOS_BOTTOM_LEFT)
@@ -120,6 +123,7 @@ void BindAds(lua_State* L) {
 
 void BindAnalytics(lua_State* L) {
   using M = AnalyticManager;
+  const char* kManager = "AnalyticManager";
   using S = const std::string&;
   lua::Class<M>(L, "VDX.AnalyticManager")
       VDX_OP(M, SetAccount) VDX_OP(M, GetUserId) VDX_OP(M, GetUserDistinctId) VDX_OP(M, OnEvent)
@@ -142,6 +146,7 @@ void BindAnalytics(lua_State* L) {
 
 void BindPurchasesAndAccounts(lua_State* L) {
   using P = PayManager;
+  const char* kManager = "PayManager";
   using S = const std::string&;
   lua::Class<P>(L, "VDX.PayManager")
       VDX_OP(P, GetSeverShopConfig) VDX_OP(P, RequestServerShopConfig) VDX_OP(P, LoadProducts)
@@ -154,6 +159,7 @@ void BindPurchasesAndAccounts(lua_State* L) {
   lua::Class<PayManager_iOS, P>(L, "VDX.PayManager_iOS");
 
   using N = NoticeManager;
+  kManager = "NoticeManager";
   lua::Class<N>(L, "VDX.NoticeManager")
       VDX_OP(N, SubscribeToTopic) VDX_OP(N, UnsubscribeFromTopic) VDX_OP(N, SetPushState) VDX_OP(N, GetPushState)
       VDX_OP(N, GetPushOpenValue) VDX_OP(N, PushCallBack) VDX_OP(N, InitNotifiction)
@@ -171,6 +177,7 @@ void BindPurchasesAndAccounts(lua_State* L) {
   lua::Class<ShareManager_iOS, ShareManager>(L, "VDX.ShareManager_iOS");
 
   using T = ThirdAccountManager;
+  kManager = "ThirdAccountManager";
   lua::Class<T>(L, "VDX.ThirdAccountManager") VDX_OP(T, FacebookLogin) VDX_OP(T, IosLogin);
   lua::Class<ThirdAccountManager_iOS, T>(L, "VDX.ThirdAccountManager_iOS");
 }
