@@ -17,6 +17,7 @@
 
 #include "app/player/frame_output.h"
 #include "app/player/layers.h"
+#include "app/player/platform_options.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/player.h"
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
       ->check(AtLeast(1))
       ->capture_default_str();
   cli.add_option("--fps", fps, "Target frame rate")->check(AtLeast(1))->capture_default_str();
+  vdx_player::PlatformOptions platformOptions;
+  platformOptions.Add(cli);
   cli.add_option("--persistent", persistent, "Persistent data directory (default <gameDir>/Persistent)");
   cli.add_flag("--window", output.window, "Open a desktop window and run in real time (mouse, wheel, keys)");
   cli.add_option("--screenshot", output.screenshot, "Write the last frame as a PNG file");
@@ -141,6 +144,7 @@ int main(int argc, char** argv) {
     options.firstScene = scene;
 
     vdx_player::OpenLayers();
+    platformOptions.Apply(platform == "android");
     std::printf("player: game %s, platform %s, screen %dx%d@%dHz, scene \"%s\", %s\n",
                 options.gameDir.string().c_str(), platform.c_str(), width, height, refresh, scene.c_str(),
                 frames > 0 ? (std::to_string(frames) + " frames").c_str() : "until quit");
@@ -153,6 +157,7 @@ int main(int argc, char** argv) {
     {
       engine::Player player(options);
       gRunning = &player;
+      platformOptions.ApplyScreen();
       std::signal(SIGINT, OnStopSignal);
       std::signal(SIGTERM, OnStopSignal);
       // Throws when the window or the renderer cannot start (the player failed).

@@ -11,6 +11,12 @@ local function log(msg)
   if VDX and VDX.Log and VDX.Log.I then VDX.Log.I('[game] ' .. msg) else print('[game] ' .. msg) end
 end
 
+-- Analytics events through the platform's analytics manager, where it is bound.
+local function event(name, data)
+  local bridge = VDX and VDX.SDKBridge and VDX.SDKBridge.Instance
+  if bridge and bridge.analyticManager then bridge.analyticManager:OnEvent(name, data) end
+end
+
 local MOVE_INTERVAL = 0.04  -- seconds of game time between moves
 
 Application = {}
@@ -43,10 +49,12 @@ local function deal()
   -- For tools and tests that look at the game from outside.
   Application.game = game
   Application.table = board
+  event('g_deal', string.format('{"seed":%d,"draw":1}', seed))
 end
 
 local function finish()
   finished = true
+  event('g_game_end', string.format('{"seed":%d,"won":%s,"moves":%d}', game.seed, tostring(game:isWon()), game.moves))
   if game:isWon() then
     log(string.format('won game #%d in %d moves', game.seed, game.moves))
   else
