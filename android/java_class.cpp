@@ -37,7 +37,9 @@ detail::CallResult JavaClass::Invoke(const std::string& method, const std::strin
   {
     std::lock_guard<std::mutex> lock(mutex_);
     cls = Resolve(env);
-    std::string key = method + sig;
+    // Reused per thread: a call of a method seen before allocates nothing here.
+    thread_local std::string key;
+    key.assign(method).append(sig);
     auto it = methods_.find(key);
     if (it != methods_.end()) {
       id = it->second;
@@ -47,7 +49,7 @@ detail::CallResult JavaClass::Invoke(const std::string& method, const std::strin
         env->ExceptionClear();
         throw JavaException("no static method " + dottedName_ + "." + method + sig, "java.lang.NoSuchMethodError");
       }
-      methods_.emplace(std::move(key), id);
+      methods_.emplace(key, id);
     }
   }
 
@@ -58,7 +60,14 @@ detail::CallResult JavaClass::Invoke(const std::string& method, const std::strin
     ~FramePop() { env->PopLocalFrame(nullptr); }
   } pop{env};
 
-  std::vector<jvalue> values(args.size());
+  // Up to eight arguments without a heap block.
+  jvalue small[8];
+  std::vector<jvalue> large;
+  jvalue* values = small;
+  if (args.size() > 8) {
+    large.resize(args.size());
+    values = large.data();
+  }
   for (size_t i = 0; i < args.size(); ++i) {
     switch (args[i].kind) {
       case detail::CallArg::kString: values[i].l = NewJavaString(env, args[i].text); break;
@@ -66,31 +75,36 @@ detail::CallResult JavaClass::Invoke(const std::string& method, const std::strin
       case detail::CallArg::kBool: values[i].z = args[i].number ? JNI_TRUE : JNI_FALSE; break;
     }
   }
-  const jvalue* argv = values.empty() ? nullptr : values.data();
-  const std::string where = dottedName_ + "." + method;
+  const jvalue* argv = args.empty() ? nullptr : values;
+  // The context of an error message, made only when there is an error.
+  struct Where {
+    const std::string& cls;
+    const std::string& method;
+    operator std::string() const { return cls + "." + method; }
+  } where{dottedName_, method};
   detail::CallResult result;
   switch (ret) {
     case detail::Ret::Void:
       env->CallStaticVoidMethodA(cls, id, argv);
-      ThrowIfJavaException(env, where);
+      if (env->ExceptionCheck()) ThrowIfJavaException(env, where);
       break;
     case detail::Ret::String: {
       auto s = static_cast<jstring>(env->CallStaticObjectMethodA(cls, id, argv));
-      ThrowIfJavaException(env, where);
+      if (env->ExceptionCheck()) ThrowIfJavaException(env, where);
       result.text = FromJavaString(env, s);  // a null String reads as empty
       break;
     }
     case detail::Ret::Int:
       result.number = env->CallStaticIntMethodA(cls, id, argv);
-      ThrowIfJavaException(env, where);
+      if (env->ExceptionCheck()) ThrowIfJavaException(env, where);
       break;
     case detail::Ret::Long:
       result.number = env->CallStaticLongMethodA(cls, id, argv);
-      ThrowIfJavaException(env, where);
+      if (env->ExceptionCheck()) ThrowIfJavaException(env, where);
       break;
     case detail::Ret::Bool:
       result.number = env->CallStaticBooleanMethodA(cls, id, argv) ? 1 : 0;
-      ThrowIfJavaException(env, where);
+      if (env->ExceptionCheck()) ThrowIfJavaException(env, where);
       break;
   }
   return result;

@@ -77,10 +77,14 @@ class JavaClass {
   R CallStatic(const std::string& method, const Args&... args) {
     static_assert(sizeof...(Args) == 0 || (... && IsArg<detail::Arg<Args>>()),
                   "arguments are std::string, const char*, int or bool");
-    std::string sig = "(";
-    ((sig += detail::JavaType<detail::Arg<Args>>::sig), ...);
-    sig += ")";
-    sig += detail::JavaType<R>::sig;
+    // The signature depends on the types only: built once per instantiation.
+    static const std::string sig = [] {
+      std::string s = "(";
+      ((s += detail::JavaType<detail::Arg<Args>>::sig), ...);
+      s += ")";
+      s += detail::JavaType<R>::sig;
+      return s;
+    }();
     std::vector<detail::CallArg> list{detail::MakeArg(args)...};
     detail::CallResult r = Invoke(method, sig, detail::RetKind<R>(), list);
     if constexpr (std::is_void_v<R>) return;

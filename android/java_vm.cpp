@@ -128,6 +128,19 @@ void ThrowIfJavaException(JNIEnv* env, const std::string& context) {
 }
 
 jstring NewJavaString(JNIEnv* env, const std::string& utf8) {
+  // Plain ASCII without NUL reads the same in JNI's modified UTF-8: no UTF-16 copy.
+  bool ascii = true;
+  for (unsigned char c : utf8) {
+    if (c == 0 || c >= 0x80) {
+      ascii = false;
+      break;
+    }
+  }
+  if (ascii) {
+    jstring s = env->NewStringUTF(utf8.c_str());
+    if (!s) ThrowIfJavaException(env, "NewStringUTF");
+    return s;
+  }
   std::u16string u = ToUtf16(utf8);
   jstring s = env->NewString(reinterpret_cast<const jchar*>(u.data()), static_cast<jsize>(u.size()));
   if (!s) ThrowIfJavaException(env, "NewString");

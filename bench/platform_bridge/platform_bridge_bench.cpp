@@ -1,0 +1,114 @@
+// A bound manager call from a script that ends in a static Java method
+// (SDKBridge.Instance.analyticManager:OnEvent(name, data) -> AnalyticsBridge.onEvent),
+// side by side with the same static call made directly through JNI from C++
+// (class and method looked up once, two jstrings made per call, as any hand-written
+// bridge must). Both run on a real JVM against the build's doubles of the Android
+// layer. Rounds alternate; the ratio of the medians per call is printed last and
+// the program fails when the bound call costs more than 1.5 times the direct one.
+#include <jni.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "android/java_class.h"
+#include "android/java_vm.h"
+#include "android/messenger.h"
+#include "host/lua_bindings.h"
+#include "lua/engine/engine_lua.h"
+#include "lua/state.h"
+#include "platform/lua_bindings.h"
+#include "platform/sdk_bridge.h"
+
+namespace {
+
+constexpr int kCalls = 20000;
+constexpr int kRounds = 15;
+constexpr double kLimit = 1.5;
+
+JNIEnv* StartJvm() {
+  std::string cp = std::string("-Djava.class.path=") + VDX_BENCH_JAVA_CLASSES;
+  JavaVMOption options[2];
+  options[0].optionString = cp.data();
+  options[1].optionString = const_cast<char*>("-Xrs");
+  JavaVMInitArgs args{};
+  args.version = JNI_VERSION_1_8;
+  args.nOptions = 2;
+  args.options = options;
+  JavaVM* vm = nullptr;
+  JNIEnv* env = nullptr;
+  if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) return nullptr;
+  android::SetJavaVM(vm);
+  return env;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+template <class F>
+double NanosPerCall(F&& f) {
+  auto start = std::chrono::steady_clock::now();
+  f();
+  auto ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  return ns / kCalls;
+}
+
+}  // namespace
+
+int main() {
+  JNIEnv* env = StartJvm();
+  if (!env) {
+    std::fprintf(stderr, "platform_bridge_bench: could not start a Java VM\n");
+    return 2;
+  }
+  lua::State::AddOpener("engine", &lua::RegisterEngineLua);
+  VDX::AddHostLuaOpener();
+  lua::State::AddOpener("platform", &VDX::RegisterPlatformLua);
+  VDX::SDKBridge::Instance()->InitSDK(engine::RuntimePlatform::Android);
+  lua::State state;
+  state.DoString("local m = VDX.SDKBridge.Instance.analyticManager\n"
+                 "function bound(n) for i = 1, n do m:OnEvent('g_level_end', '{\"level\":3}') end end");
+  android::JavaClass calls("com.orbis.glint.Calls");
+
+  jclass cls = env->FindClass("com/orbis/glint/AnalyticsBridge");
+  jmethodID onEvent = env->GetStaticMethodID(cls, "onEvent", "(Ljava/lang/String;Ljava/lang/String;)V");
+  if (!cls || !onEvent) {
+    std::fprintf(stderr, "platform_bridge_bench: AnalyticsBridge.onEvent not on the class path\n");
+    return 2;
+  }
+  auto direct = [&] {
+    for (int i = 0; i < kCalls; ++i) {
+      jstring name = env->NewStringUTF("g_level_end");
+      jstring data = env->NewStringUTF("{\"level\":3}");
+      env->CallStaticVoidMethod(cls, onEvent, name, data);
+      if (env->ExceptionCheck()) env->ExceptionClear();
+      env->DeleteLocalRef(name);
+      env->DeleteLocalRef(data);
+    }
+  };
+  auto bound = [&] { state.DoString("bound(" + std::to_string(kCalls) + ")"); };
+
+  // Warm-up: the JIT compiles the Java side, both paths touch their caches.
+  for (int i = 0; i < 3; ++i) {
+    direct();
+    bound();
+    calls.CallStatic("clear");
+  }
+  std::vector<double> directNs, boundNs;
+  for (int r = 0; r < kRounds; ++r) {
+    directNs.push_back(NanosPerCall(direct));
+    calls.CallStatic("clear");
+    boundNs.push_back(NanosPerCall(bound));
+    calls.CallStatic("clear");
+  }
+  const double d = Median(directNs), b = Median(boundNs);
+  const double ratio = b / d;
+  std::printf("direct JNI call     : %8.1f ns/call (median of %d rounds of %d)\n", d, kRounds, kCalls);
+  std::printf("bound manager call  : %8.1f ns/call\n", b);
+  std::printf("ratio bound/direct: %.2f (limit %.2f) %s\n", ratio, kLimit, ratio <= kLimit ? "ok" : "MISS");
+  return ratio <= kLimit ? 0 : 1;
+}
