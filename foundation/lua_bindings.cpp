@@ -6,6 +6,7 @@
 // Byte arrays are Lua strings. The resource key and the cipher's round constant
 // are not reachable from scripts: scripts open and make envelopes through
 // VDXResDecrypt / VDXResEncrypt, which use the key inside the host.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "foundation/gzip.h"
 #include "foundation/log.h"
 #include "foundation/md5.h"
+#include "foundation/mono_singleton.h"
 #include "foundation/mutex_wrap.h"
 #include "foundation/platform.h"
 #include "foundation/string_tools.h"
@@ -80,8 +82,15 @@ void RegisterLog(lua::State& s) {
       .StaticFunction("LogInfo", [](const std::string& m) { Log::LogInfo(m); })
       .StaticFunction("LogWarning", [](const std::string& m) { Log::LogWarning(m); })
       .StaticFunction("LogError", [](const std::string& m) { Log::LogError(m); })
+      // A script's exception is its error value: logged as the host logs one.
+      .StaticFunction("LogException", [](const std::string& m) { Log::LogException(std::runtime_error(m)); })
       .StaticFunction("LogDebugInfo", [](const std::string&, std::optional<lua::Ref>) {})
       .StaticFunction("LogDebugError", [](const std::string&, std::optional<lua::Ref>) {});
+}
+
+void RegisterSingletons(lua::State& s) {
+  lua::Class<MonoSingletonCreator>(s, "VDX.MonoSingletonCreator")
+      .StaticField("IsUnitTestMode", &MonoSingletonCreator::IsUnitTestMode);
 }
 
 void RegisterCodecs(lua::State& s) {
@@ -202,6 +211,7 @@ void RegisterTools(lua::State& s) {
 
 void RegisterFoundationLua(lua::State& state) {
   RegisterLog(state);
+  RegisterSingletons(state);
   RegisterCodecs(state);
   RegisterFiles(state);
   RegisterTools(state);

@@ -193,7 +193,7 @@ void RegisterVersions(lua::State& s) {
       .Property("failList", [](const Versions& v) { return v.failList; })
       .ReadOnlyField("downLoading", &Versions::downLoading)
       .ReadOnlyField("maxCoroutineCount", &Versions::maxCoroutineCount)
-      .StaticFunction("VersionCachePath", &Versions::VersionCachePath)
+      .StaticProperty("VersionCachePath", &Versions::VersionCachePath)
       .StaticFunction("GetSeedTypeIntByFileName", &Versions::GetSeedTypeIntByFileName)
       .Method("Init", &Versions::Init)
       .Method("RequestServerVersion", &Versions::RequestServerVersion)

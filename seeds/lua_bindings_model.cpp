@@ -2,7 +2,12 @@
 // difficulty curves and the package utilities.
 #include <lua/lua.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 #include <type_traits>
 
 #include "seeds/cards/pile_codec.h"
@@ -131,8 +136,45 @@ int JitRandomAnyArgs(lua_State* L) {
   return 1;
 }
 
+// Scripts see U64double as a class: the binding layer binds classes, not unions.
+struct U64doubleBox {
+  U64double value{};
+};
+
+// A 64-bit word written as decimal digits, all of it.
+std::uint64_t Word(const std::string& text) {
+  std::uint64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty())
+    throw ArgumentError("not a 64-bit unsigned word: \"" + text + "\"");
+  return value;
+}
+
 void RegisterRandom(lua::State& s) {
-  lua::Class<RandomState>(s, "SolitaireSeed.RandomState").Constructor<>().Field("valid", &RandomState::valid);
+  // 64-bit words travel as decimal text: a Lua number holds only 53 bits.
+  lua::Class<RandomState>(s, "SolitaireSeed.RandomState")
+      .Constructor<>()
+      .Field("valid", &RandomState::valid)
+      .Property(
+          "gen",
+          [](const RandomState& r) {
+            std::vector<std::string> words;
+            for (std::uint64_t w : r.gen) words.push_back(std::to_string(w));
+            return words;
+          },
+          [](RandomState& r, const std::vector<std::string>& words) {
+            if (words.size() != 4) throw ArgumentError("gen: 4 words expected, got " + std::to_string(words.size()));
+            std::uint64_t parsed[4];
+            for (int i = 0; i < 4; ++i) parsed[i] = Word(words[i]);
+            std::copy(parsed, parsed + 4, r.gen);
+          });
+  lua::Class<U64doubleBox>(s, "SolitaireSeed.U64double")
+      .Constructor<>()
+      .Property(
+          "u64", [](const U64doubleBox& v) { return std::to_string(v.value.u64); },
+          [](U64doubleBox& v, const std::string& text) { v.value.u64 = Word(text); })
+      .Property(
+          "d", [](const U64doubleBox& v) { return v.value.d; }, [](U64doubleBox& v, double d) { v.value.d = d; });
   lua::Class<JitRandom>(s, "SolitaireSeed.JitRandom")
       .Constructor<>()
       .StaticField("LJ_DUALNUM", &JitRandom::LJ_DUALNUM)
@@ -212,7 +254,9 @@ void RegisterConfig(lua::State& s) {
       .Method("LoadPackageConfig", &SeedConfigModel::LoadPackageConfig)
       .Method("UpdateCurSeedConstant", &SeedConfigModel::UpdateCurSeedConstant)
       .Method("IsOpen", &SeedConfigModel::IsOpen)
-      .StaticFunction("GetSeedItemKey", &SeedConfigModel::GetSeedItemKey)
+      .Method("GetSeedItemKey", [](const SeedConfigModel&, const std::string& seedId, ESeedType seedType) {
+        return SeedConfigModel::GetSeedItemKey(seedId, seedType);
+      })
       .Method("GetSeedItem", &SeedConfigModel::GetSeedItem)
       .Method("GetSeedGroup", &SeedConfigModel::GetSeedGroup)
       .Method("GetItems", [](const SeedConfigModel& m, EGameType g, EDraw d, ESeedDifficulty f)

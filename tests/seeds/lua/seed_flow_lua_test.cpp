@@ -206,6 +206,36 @@ TEST_F(SeedFlowLuaTest, GeneratorAndCardFormsMatchTheScripts) {
   EXPECT_EQ(Str("SolitaireSeed.SeedModel.KEY"), "SEED_MODLE_KEY");
 }
 
+// 64-bit words reach scripts as decimal text, whole: a Lua number would drop
+// the low bits of a word above 2^53.
+TEST_F(SeedFlowLuaTest, SixtyFourBitWordsKeepEveryBit) {
+  NewState({}, {});
+  L->DoString(R"lua(
+    local v = SolitaireSeed.U64double()
+    v.d = 1.0
+    one = v.u64
+    v.u64 = "18446744073709551615"
+    top = v.u64
+    v.u64 = "4611686018427387904"
+    two = v.d
+    local s = SolitaireSeed.RandomState()
+    zero = table.concat(s.gen, ",")
+    s.gen = {"1", "9007199254740993", "0", "18446744073709551615"}
+    words = table.concat(s.gen, ",")
+    badWord = pcall(function() v.u64 = "12x" end)
+    tooBig = pcall(function() v.u64 = "18446744073709551616" end)
+    shortGen = pcall(function() s.gen = {"1"} end)
+  )lua");
+  EXPECT_EQ(Str("one"), "4607182418800017408");
+  EXPECT_EQ(Str("top"), "18446744073709551615");
+  EXPECT_EQ(L->Eval<double>("two"), 2.0);
+  EXPECT_EQ(Str("zero"), "0,0,0,0");
+  EXPECT_EQ(Str("words"), "1,9007199254740993,0,18446744073709551615");
+  EXPECT_FALSE(L->Eval<bool>("badWord"));
+  EXPECT_FALSE(L->Eval<bool>("tooBig"));
+  EXPECT_FALSE(L->Eval<bool>("shortGen"));
+}
+
 TEST_F(SeedFlowLuaTest, EveryTypeOfThePackageIsBound) {
   L = std::make_unique<lua::State>();
   const char* names[] = {
