@@ -152,11 +152,19 @@ void RegisterResObjects(lua::State& s) {
       .Field("mFullName", &Res::mFullName)
       .Field("mAssetName", &Res::mAssetName)
       .Property("mResState", [](const Res& r) { return r.mResState; })
+      .Constructor<>()
+      .Constructor<std::string>()
+      .Method("CalculateProgress", &Res::CalculateProgress)
+      .Method("NotifyResEvent", &Res::NotifyResEvent)
+      .Method("OnResLoadFaild", &Res::OnResLoadFaild)
       .Method("CheckLoadAble", &Res::CheckLoadAble)
       .Method("HoldDependRes", &Res::HoldDependRes)
       .Method("UnHoldDependRes", &Res::UnHoldDependRes);
   Class<AssetBundleRes, Res>(s, "VDX.AssetBundleRes")
       .ToString(str)
+      .Constructor([](const std::string& bundleName, NameList depends) {
+        return std::make_shared<AssetBundleRes>(bundleName, depends);
+      })
       .Constant("MAX_LOADSYNC_TIME", AssetBundleRes::MAX_LOADSYNC_TIME)
       .Property("AssetBundle", [](const AssetBundleRes& r) {
         return std::dynamic_pointer_cast<engine::AssetBundle>(r.Asset());
@@ -166,12 +174,21 @@ void RegisterResObjects(lua::State& s) {
       .Property("mDependResList", [](const AssetBundleRes& r) { return r.mDependResList; });
   Class<AssetRes, Res>(s, "VDX.AssetRes")
       .ToString(str)
+      .Constructor([](const std::string& assetName, const std::string& bundleName, std::optional<ObjectTypeArg> t) {
+        return std::make_shared<AssetRes>(assetName, bundleName, t.value_or(nullptr));
+      })
       .Property("AssetBundleName", &AssetRes::AssetBundleName)
       .Property("mAssetBundleArray", [](const AssetRes& r) { return r.mAssetBundleArray; });
   Class<ResourcesRes, Res>(s, "VDX.ResourcesRes")
-      .ToString(str).Constant("RouteName", ResourcesRes::RouteName);
+      .ToString(str)
+      .Constructor([](const std::string& name, std::optional<ObjectTypeArg> t) {
+        return std::make_shared<ResourcesRes>(name, t.value_or(nullptr));
+      })
+      .Constant("RouteName", ResourcesRes::RouteName);
   Class<NetImageRes, Res>(s, "VDX.NetImageRes")
       .ToString(str)
+      .Constructor<std::string>()
+      .Property("textureWebRequest", [](const NetImageRes& r) { return r.textureWebRequest; })
       .Constant("RouteName", NetImageRes::RouteName)
       .StaticProperty("SavePath", &NetImageRes::SavePath)
       .Field("url", &NetImageRes::url)
@@ -207,6 +224,9 @@ void RegisterRegistry(lua::State& s) {
       .Method("GetAsset", [](ResManager& m, const std::string& name) { return m.GetAsset<engine::Object>(name); })
       .Method("ClearOnUpdate", &ResManager::ClearOnUpdate)
       .Method("RemoveUnusedRes", &ResManager::RemoveUnusedRes)
+      .Method("PushIEnumeratorTask", [](ResManager& m, std::shared_ptr<Res> task) { m.PushIEnumeratorTask(task); })
+      .Method("TryStartNextIEnumeratorTask", &ResManager::TryStartNextIEnumeratorTask)
+      .Method("OnIEnumeratorTaskFinish", &ResManager::OnIEnumeratorTaskFinish)
       .Method("ClearAllIEnumeratorTask", &ResManager::ClearAllIEnumeratorTask)
       .Method("ClearAll", &ResManager::ClearAll)
       .Method("PrintResInfo", &ResManager::PrintResInfo)

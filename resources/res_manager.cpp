@@ -123,7 +123,7 @@ void ResManager::TryStartNextIEnumeratorTask() {
 }
 
 void ResManager::OnIEnumeratorTaskFinish() {
-  --mCurrentCoroutineCount;
+  if (mCurrentCoroutineCount > 0) --mCurrentCoroutineCount;  // a finish without a start (a script's call) must not raise the limit
   TryStartNextIEnumeratorTask();
 }
 

@@ -135,3 +135,44 @@ TEST_F(ResLuaTest, TablesConfigAndToolsFromScripts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The resource kinds made by scripts, the listener helpers of Res and the
+// registry's task queue: a queued resource that nobody holds gives up with its
+// listeners told, and a finish reported without a start leaves the running
+// count at zero (it is the limit of loads at once).
+TEST_F(ResLuaTest, KindsListenersAndTaskQueueFromScripts) {
+  state->DoString(R"(
+    local mgr = VDX.ResManager.Instance
+    local plain = VDX.Res("plain")
+    assert(plain.AssetName == "plain" and plain:CalculateProgress() == 0)
+    Heard = {}
+    plain:RegisteResListener(function(ok) Heard[#Heard + 1] = tostring(ok) end)
+    plain:NotifyResEvent(true)
+    plain:NotifyResEvent(true)           -- the list was cleared: heard once
+    plain:RegisteResListener(function(ok) Heard[#Heard + 1] = "failed:" .. tostring(ok) end)
+    plain:OnResLoadFaild()
+    HeardText = table.concat(Heard, ",")
+    FailedState = plain.State == VDX.ResState.Waiting
+
+    local kinds = {VDX.AssetBundleRes("ui/main.ab", {}), VDX.AssetRes("hello", "ui/main.ab"),
+                   VDX.ResourcesRes("ui/icon"), VDX.NetImageRes("netimage:http://127.0.0.1:1/x.png")}
+    Kinds = {}
+    for _, r in ipairs(kinds) do Kinds[#Kinds + 1] = r.State == VDX.ResState.Waiting and r.RefCount == 0 end
+    NoDownload = kinds[4].textureWebRequest == nil
+
+    mgr:OnIEnumeratorTaskFinish()
+    mgr:OnIEnumeratorTaskFinish()
+    Running = mgr.mCurrentCoroutineCount
+    mgr:PushIEnumeratorTask(nil)          -- ignored
+  )");
+  EXPECT_EQ(state->Eval<std::string>("HeardText"), "true,failed:false");
+  EXPECT_TRUE(Flag("FailedState"));
+  EXPECT_EQ(state->Eval<std::string>("tostring(Kinds[1]) .. tostring(Kinds[2]) .. tostring(Kinds[3]) .. tostring(Kinds[4])"),
+            "truetruetruetrue");
+  EXPECT_TRUE(Flag("NoDownload"));
+  EXPECT_EQ(state->Eval<int>("Running"), 0);
+}
+
+}  // namespace
