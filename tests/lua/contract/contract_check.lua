@@ -17,13 +17,30 @@ local M = {}
 
 local ROOTS = {'VDX', 'SolitaireSeed', 'Engine', 'StringTools'}
 
--- Instance metatables of bound classes, by class table.
+-- Instance metatables of bound classes, by class table. Two host types may
+-- share one script name (the asset and the renderer's Engine.Shader): their
+-- metatables are merged into one view of the names.
+local function union(a, b)
+  return setmetatable({}, {__index = function(_, k)
+    local v = a[k]
+    if v == nil then v = b[k] end
+    return v
+  end})
+end
+local function merged(a, b)
+  local m = {}
+  for _, key in ipairs({'.methods', '.getters', '.setters', '.sgetters', '.ssetters'}) do m[key] = union(a[key], b[key]) end
+  m.parts = {}
+  for _, x in ipairs(a.parts or {a}) do m.parts[#m.parts + 1] = x end
+  for _, x in ipairs(b.parts or {b}) do m.parts[#m.parts + 1] = x end
+  return m
+end
 local function classMetas()
   local metas = {}
   for _, v in pairs(debug.getregistry()) do
     if type(v) == 'table' then
       local ct = rawget(v, '.class')
-      if type(ct) == 'table' then metas[ct] = v end
+      if type(ct) == 'table' then metas[ct] = metas[ct] and merged(metas[ct], v) or v end
     end
   end
   return metas
@@ -102,13 +119,17 @@ function M.dump()
       return
     end
     local mt = metas[t]
-    if mt then
-      for k in pairs(mt['.sgetters']) do
-        if type(k) == 'string' then add(path, rawget(mt['.ssetters'], k) ~= nil and 'sgetset' or 'sget', k) end
+    local once = {}
+    local function addOnce(kind, k)
+      if not once[kind .. ' ' .. k] then once[kind .. ' ' .. k] = true; add(path, kind, k) end
+    end
+    for _, part in ipairs(mt and (mt.parts or {mt}) or {}) do
+      for k in pairs(part['.sgetters']) do
+        if type(k) == 'string' then addOnce(mt['.ssetters'][k] ~= nil and 'sgetset' or 'sget', k) end
       end
-      for k in pairs(mt['.methods']) do if type(k) == 'string' then add(path, 'method', k) end end
-      for k in pairs(mt['.getters']) do
-        if type(k) == 'string' then add(path, rawget(mt['.setters'], k) ~= nil and 'getset' or 'get', k) end
+      for k in pairs(part['.methods']) do if type(k) == 'string' then addOnce('method', k) end end
+      for k in pairs(part['.getters']) do
+        if type(k) == 'string' then addOnce(mt['.setters'][k] ~= nil and 'getset' or 'get', k) end
       end
     end
     local keys = {}
