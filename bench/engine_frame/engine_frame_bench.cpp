@@ -1,10 +1,16 @@
 // Cost of the frame loop per component per frame. The "per_component" counter is
 // the time of one Step divided by the number of components that take part.
+// The verdict: that cost at 10,000 and at 100,000 components against the cost at
+// 1,000, each world built afresh for every sample, the sizes interleaved; it
+// should stay within 1.5 times.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "bench/common/verdict.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -59,7 +65,7 @@ void BM_Frame(benchmark::State& state) {
 }
 
 // 10,000 components with Update, one per object and ten per object.
-BENCHMARK_TEMPLATE(BM_Frame, Ticker)->Args({10000, 1})->Args({10000, 10})->Args({1000, 1});
+BENCHMARK_TEMPLATE(BM_Frame, Ticker)->Args({1000, 1})->Args({10000, 1})->Args({100000, 1})->Args({10000, 10});
 BENCHMARK_TEMPLATE(BM_Frame, TickerLate)->Args({10000, 1});
 BENCHMARK_TEMPLATE(BM_Frame, Passive)->Args({10000, 1});
 
@@ -86,6 +92,38 @@ void BM_CreateAndDestroy(benchmark::State& state) {
 }
 BENCHMARK(BM_CreateAndDestroy)->Arg(1000)->Arg(10000);
 
+// Seconds per component per frame for a fresh world of `n` tickers, over
+// about `work` component updates.
+double PerComponent(int n, long work) {
+  engine::PlayerOptions options;
+  options.gameDir = "/nonexistent-bench-game";
+  options.persistentDataPath = "/tmp/engine_frame_bench";
+  engine::Player player(options);
+  Populate<Ticker>(n, 1);
+  player.Step(1.0f / 60);
+  player.Step(1.0f / 60);
+  const int frames = static_cast<int>(std::max<long>(3, work / n));
+  return vdxbench::Time(frames, [&] { player.Step(1.0f / 60); }) / (static_cast<double>(frames) * n);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  engine::Debug::SetStderrEnabled(false);
+  return vdxbench::BenchmarkMain(argc, argv, [](bool smoke) {
+    const long work = smoke ? 200000 : 5000000;
+    std::vector<vdxbench::Comparison> cs;
+    for (int n : {10000, 100000}) {
+      vdxbench::Comparison c;
+      c.what = "frame loop per component at " + std::to_string(n / 1000) + "k";
+      c.peer = "the same at 1k";
+      c.ours = [n, work] { return PerComponent(n, work); };
+      c.theirs = [work] { return PerComponent(1000, work); };
+      c.target = 1.5;
+      c.rounds = 11;
+      c.smokeRounds = 1;
+      cs.push_back(c);
+    }
+    return cs;
+  });
+}

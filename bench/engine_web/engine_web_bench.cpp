@@ -2,11 +2,11 @@
 // a time, fetched by the engine's web requests (driven by the frame loop) and by
 // the curl command-line tool (one process, --parallel-max 2), side by side.
 //
-// The runs alternate (engine, engine spinning, curl, then the next round) so that
-// a change in machine load affects all of them alike. The best time of each is
-// compared; exits 1 when the engine is slower than the tool.
+// The runs alternate in interleaved pairs so that a change in machine load
+// affects both sides alike; the ratio comes from the medians. Exits 1 when the
+// engine is slower than the tool.
 //
-//   engine_web_bench [--rounds N]     (default 15)
+//   engine_web_bench [--rounds N] [--smoke]     (default 15 rounds)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/common/verdict.h"
 #include "engine/core/log.h"
 #include "engine/core/player.h"
 #include "engine/web/web_request.h"
@@ -80,24 +81,14 @@ double RunCurl(const std::string& cmd) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-struct Series {
-  const char* name;
-  std::vector<double> ms;
-  double Best() const { return *std::min_element(ms.begin(), ms.end()); }
-  double Median() const {
-    auto v = ms;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   int rounds = 15;
+  const bool smoke = vdxbench::TakeSmokeFlag(argc, argv);
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--help")) {
-      std::printf("usage: %s [--rounds N]\n  200 files of 256 KiB, two at a time: engine web requests vs the curl tool\n",
+      std::printf("usage: %s [--rounds N] [--smoke]\n  200 files of 256 KiB, two at a time: engine web requests vs the curl tool\n",
                   argv[0]);
       return 0;
     }
@@ -122,34 +113,22 @@ int main(int argc, char** argv) {
   options.gameDir = temp.path();
   engine::Player player(options);
 
-  Series engineWait{"engine (frame loop, waits for sockets)", {}};
-  Series engineSpin{"engine (frame loop, spinning)", {}};
-  Series tool{"curl CLI", {}};
   RunEngine(player, server, true);  // warm-up: connections, caches
   RunCurl(curl);
-  for (int r = 0; r < rounds; ++r) {
-    double a = RunEngine(player, server, true);
-    double b = RunEngine(player, server, false);
-    double c = RunCurl(curl);
-    if (a < 0 || b < 0 || c < 0) {
-      std::fprintf(stderr, "a transfer failed\n");
-      std::filesystem::remove(config);
-      return 2;
-    }
-    engineWait.ms.push_back(a);
-    engineSpin.ms.push_back(b);
-    tool.ms.push_back(c);
-  }
+  auto seconds = [](double ms) { return ms < 0 ? ms : ms / 1000.0; };
+  vdxbench::Comparison waiting;
+  waiting.what = "engine web (frame loop waiting for sockets)";
+  waiting.peer = "curl --parallel --parallel-max 2";
+  waiting.ours = [&] { return seconds(RunEngine(player, server, true)); };
+  waiting.theirs = [&] { return seconds(RunCurl(curl)); };
+  waiting.kind = vdxbench::Comparison::Target::FasterAtLeast;
+  waiting.target = 1.0;
+  waiting.rounds = rounds;
+  vdxbench::Comparison spinning = waiting;
+  spinning.what = "engine web (frame loop spinning)";
+  spinning.ours = [&] { return seconds(RunEngine(player, server, false)); };
+  std::printf("%d files x %zu KiB, %d at a time\n", kFiles, kFileSize >> 10, kParallel);
+  int code = vdxbench::CompareAll({spinning, waiting}, smoke);
   std::filesystem::remove(config);
-
-  const double mib = kFiles * static_cast<double>(kFileSize) / (1 << 20);
-  std::printf("%d files x %zu KiB (%.0f MiB), %d at a time, %d rounds\n", kFiles, kFileSize >> 10, mib, kParallel,
-              rounds);
-  for (const Series* s : {&engineWait, &engineSpin, &tool})
-    std::printf("  %-40s best %7.1f ms  median %7.1f ms  (%.0f MiB/s best)\n", s->name, s->Best(), s->Median(),
-                mib / (s->Best() / 1000.0));
-  const double ratio = tool.Best() / engineWait.Best();
-  std::printf("engine/curl speed ratio %.2f (median %.2f): %s\n", ratio, tool.Median() / engineWait.Median(),
-              ratio >= 1.0 ? "engine at least as fast" : "engine SLOWER");
-  return ratio >= 1.0 ? 0 : 1;
+  return code;
 }

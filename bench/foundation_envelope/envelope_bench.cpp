@@ -1,8 +1,24 @@
-// Opening and sealing the "JIAMI" envelope of a 1 MiB JSON text (the size of a
-// large seed table), with the three steps of opening measured apart.
+// Opening and sealing the "JIAMI" envelope of a 1 MiB JSON text, with the three
+// steps of opening measured apart. The verdicts: opening the envelope as a whole
+// process (this program with --open) against `gzip -dc` of the envelope's own
+// gzip bytes, on that text and on a seed table of 20,000 items, within 1.5
+// times; and the seed package's copy of the envelope against the foundation's
+// on the seed table, in-process, within 1.1 times.
+//
+//   foundation_envelope_bench [--smoke]
+//   foundation_envelope_bench --open FILE | --open-seeds FILE   (prints the text)
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+
+#include "bench/common/verdict.h"
+#include "bench/seeds_system/bench_world.h"
+#include "seeds/util/xxtea.h"
+#include "tests/support/temp_dir.h"
 
 #include "foundation/base64.h"
 #include "foundation/gzip.h"
@@ -61,6 +77,78 @@ void BM_OpenStepGunzip(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenStepGunzip)->Unit(benchmark::kMillisecond);
 
+std::string ReadAll(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Our side as a process: read the envelope, open it, write the text out, as
+// gzip -dc reads, inflates and writes.
+int OpenToStdout(const char* path, bool seeds) {
+  try {
+    const std::string sealed = ReadAll(path);
+    const std::string text = seeds ? SolitaireSeed::XXTEA::VDXResDecrypt(sealed) : VDX::XXTEA::VDXResDecrypt(sealed);
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && (!std::strcmp(argv[1], "--open") || !std::strcmp(argv[1], "--open-seeds")))
+    return OpenToStdout(argv[2], !std::strcmp(argv[1], "--open-seeds"));
+  static vdxtest::TempDir temp("envelope-bench");
+  return vdxbench::BenchmarkMain(argc, argv, [](bool smoke) {
+    static const std::string table = seedbench::MakeTable(1, smoke ? 2000 : 20000);
+    const std::string self = vdxbench::SelfPath();
+    std::vector<vdxbench::Comparison> cs;
+    struct Input {
+      const char* name;
+      const std::string* text;
+    };
+    for (Input in : {Input{"the 1 MiB text", &JsonText()}, Input{"a 20,000-item seed table", &table}}) {
+      const auto sealed = temp.path() / ("table" + std::to_string(cs.size()) + ".jiami");
+      const auto gz = sealed.string() + ".gz";
+      WriteAll(sealed, VDX::XXTEA::VDXResEncrypt(*in.text));
+      const VDX::Bytes packed = VDX::GZip::Compress(*in.text);
+      WriteAll(gz, std::string_view(reinterpret_cast<const char*>(packed.data()), packed.size()));
+      const bool seedTable = in.text == &table;
+      for (bool seeds : {false, true}) {
+        if (seeds && !seedTable) continue;
+        vdxbench::Comparison c;
+        c.what = std::string(seeds ? "seed package" : "foundation") + " envelope open, whole process, " + in.name;
+        c.peer = "gzip -dc of its gzip bytes";
+        const std::string mode = seeds ? "--open-seeds" : "--open";
+        c.ours = [self, mode, sealed] { return vdxbench::RunProcess({self, mode, sealed.string()}); };
+        c.theirs = [gz] { return vdxbench::RunProcess({"gzip", "-dc", gz}); };
+        c.target = 1.5;
+        c.rounds = 21;
+        c.smokeRounds = 1;
+        cs.push_back(c);
+      }
+    }
+    static const std::string sealedTable = VDX::XXTEA::VDXResEncrypt(table);
+    vdxbench::Comparison copies;
+    copies.what = "seed package envelope open, a 20,000-item seed table";
+    copies.peer = "the foundation's";
+    const int reps = smoke ? 1 : 5;
+    copies.ours = [reps] {
+      return vdxbench::Time(reps, [] { benchmark::DoNotOptimize(SolitaireSeed::XXTEA::VDXResDecrypt(sealedTable)); });
+    };
+    copies.theirs = [reps] {
+      return vdxbench::Time(reps, [] { benchmark::DoNotOptimize(VDX::XXTEA::VDXResDecrypt(sealedTable)); });
+    };
+    copies.target = 1.1;
+    copies.rounds = 21;
+    copies.smokeRounds = 1;
+    cs.push_back(copies);
+    return cs;
+  });
+}

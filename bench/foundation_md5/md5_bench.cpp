@@ -1,7 +1,9 @@
 // The file digest against the md5sum command over the same 64 MiB file, side by
 // side in each iteration. "ratio" is md5sum's time over ours: 1 or more means ours
 // is at least as fast. Both read the file from the page cache (it was just written
-// and is read once before timing).
+// and is read once before timing). The verdict compares whole process against
+// whole process: this program with --md5 FILE (prints the digest) against
+// md5sum FILE, so both pay a process start.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -17,11 +19,14 @@
 #include <random>
 #include <string>
 
+#include "bench/common/verdict.h"
 #include "foundation/md5.h"
 
 extern char** environ;
 
 namespace {
+
+int g_mib = 64;
 
 const std::string& TestFile() {
   static const std::string path = [] {
@@ -29,7 +34,7 @@ const std::string& TestFile() {
     std::ofstream out(p, std::ios::binary);
     std::mt19937_64 rng(42);
     std::string block(1 << 20, '\0');
-    for (int mb = 0; mb < 64; ++mb) {
+    for (int mb = 0; mb < g_mib; ++mb) {
       for (std::size_t i = 0; i < block.size(); i += 8) {
         std::uint64_t v = rng();
         std::memcpy(&block[i], &v, 8);
@@ -76,7 +81,7 @@ void BM_FileMd5VsMd5sum(benchmark::State& state) {
     ours += Seconds(t1 - t0);
     theirs += Seconds(t2 - t1);
   }
-  const double mib = 64.0 * static_cast<double>(state.iterations());
+  const double mib = g_mib * static_cast<double>(state.iterations());
   state.counters["ours_MiBps"] = mib / ours;
   state.counters["md5sum_MiBps"] = mib / theirs;
   state.counters["ratio"] = theirs / ours;
@@ -85,4 +90,26 @@ BENCHMARK(BM_FileMd5VsMd5sum)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && !std::strcmp(argv[1], "--md5")) {
+    auto digest = VDX::MD5::BuildFileMd5(argv[2]);
+    if (!digest) return 1;
+    std::printf("%s  %s\n", std::string(*digest).c_str(), argv[2]);
+    return 0;
+  }
+  for (int i = 1; i < argc; ++i)
+    if (!std::strcmp(argv[i], "--smoke")) g_mib = 4;
+  return vdxbench::BenchmarkMain(argc, argv, [](bool smoke) {
+    const std::string self = vdxbench::SelfPath();
+    const std::string& path = TestFile();
+    vdxbench::Comparison c;
+    c.what = "file MD5, whole process";
+    c.peer = "md5sum";
+    c.ours = [self, path] { return vdxbench::RunProcess({self, "--md5", path}); };
+    c.theirs = [path] { return vdxbench::RunProcess({"md5sum", path}); };
+    c.target = 1.0;
+    c.rounds = 15;
+    c.smokeRounds = smoke ? 1 : 15;
+    return std::vector<vdxbench::Comparison>{c};
+  });
+}

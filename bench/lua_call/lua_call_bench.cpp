@@ -2,9 +2,10 @@
 // lua_CFunction, side by side in one run. Each iteration runs a Lua loop of
 // kCalls calls so the host->Lua entry cost does not dominate. Run with
 // --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true on a
-// shared machine.
+// shared machine. The verdicts: both host paths within 1.5 times the bare C API.
 #include <benchmark/benchmark.h>
 
+#include "bench/common/verdict.h"
 #include "lua/lua.h"
 
 namespace {
@@ -97,6 +98,37 @@ void BM_TableCallMethodUpdate(benchmark::State& st) {
 BENCHMARK(BM_BarePcallUpdate);
 BENCHMARK(BM_TableCallMethodUpdate);
 
+void BarePcallUpdates(AppFixture& f, int n) {
+  lua_State* L = f.state;
+  for (int i = 0; i < n; ++i) {
+    f.app.Push(L);
+    lua_getfield(L, -1, "update");
+    lua_pushvalue(L, -2);
+    lua_pushnumber(L, 0.016);
+    if (lua_pcall(L, 2, 0, 0) != 0) lua_pop(L, 1);
+    lua_pop(L, 1);
+  }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return vdxbench::BenchmarkMain(argc, argv, [](bool smoke) {
+    const int reps = smoke ? 10 : 1000;
+    vdxbench::Comparison bound;
+    bound.what = "script calling a bound static method";
+    bound.peer = "the same call of a bare lua_CFunction";
+    bound.ours = [reps] { return vdxbench::Time(reps, [] { benchmark::DoNotOptimize(F().bound.Call<double>(kCalls)); }); };
+    bound.theirs = [reps] { return vdxbench::Time(reps, [] { benchmark::DoNotOptimize(F().bare.Call<double>(kCalls)); }); };
+    bound.target = 1.5;
+    bound.rounds = 21;
+    vdxbench::Comparison method;
+    method.what = "Table::CallMethod(\"update\", dt)";
+    method.peer = "a bare lua_pcall of it";
+    method.ours = [reps] { return vdxbench::Time(reps * kCalls, [] { A().app.CallMethod("update", 0.016f); }); };
+    method.theirs = [reps] { return vdxbench::Time(1, [reps] { BarePcallUpdates(A(), reps * kCalls); }); };
+    method.target = 1.5;
+    method.rounds = 21;
+    return std::vector<vdxbench::Comparison>{bound, method};
+  });
+}

@@ -1,16 +1,20 @@
 // Loading a 50 MiB bundle file against reading the same file with plain read(2),
-// side by side in one run; "ratio" is bundle load time over read time.
+// side by side in one run; "ratio" is bundle load time over read time. The
+// verdicts take the file warm (in the page cache) and cold (its pages dropped
+// with posix_fadvise before each run, for this file alone).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <memory>
 #include <vector>
 
+#include "bench/common/verdict.h"
 #include "engine/bundle/asset_bundle.h"
 #include "engine/core/log.h"
 
@@ -73,6 +77,41 @@ void BM_Bundle50MiBVsPlainRead(benchmark::State& state) {
 }
 BENCHMARK(BM_Bundle50MiBVsPlainRead)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// Drops the file's pages from the page cache.
+void MakeCold(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  engine::Debug::SetStderrEnabled(false);
+  return vdxbench::BenchmarkMain(argc, argv, [](bool) {
+    static const std::string path = MakeBundle();
+    std::atexit([] { fs::remove(path); });
+    PlainRead(path);
+    std::vector<vdxbench::Comparison> cs;
+    for (bool cold : {false, true}) {
+      vdxbench::Comparison c;
+      c.what = std::string("50 MiB bundle load, ") + (cold ? "cold" : "warm");
+      c.peer = std::string("read(2) into one buffer, ") + (cold ? "cold" : "warm");
+      c.ours = [cold] {
+        if (cold) MakeCold(path);
+        return BundleLoad(path) / 1000.0;
+      };
+      c.theirs = [cold] {
+        if (cold) MakeCold(path);
+        return PlainRead(path) / 1000.0;
+      };
+      c.target = cold ? 1.2 : 1.5;
+      c.rounds = 15;
+      c.smokeRounds = 1;
+      cs.push_back(c);
+    }
+    return cs;
+  });
+}

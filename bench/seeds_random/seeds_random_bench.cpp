@@ -1,7 +1,8 @@
 // A random deal on the host against the same pick loop written in Lua on
-// LuaJIT, side by side in one run (the host should be at least 8 times faster),
-// and the straightforward C++ loop (generator steps, a memmove of the tail for
-// each removal, no pile) for comparison.
+// LuaJIT, side by side in one run, and the straightforward C++ loop (generator
+// steps, a memmove of the tail for each removal, no pile) for comparison. The
+// verdict takes the Lua loop that works on numbers as card codes, as the C++
+// does: Decode should be at least 10 times faster than it.
 //
 //   ./seeds_random_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/common/verdict.h"
 #include "seeds/random/jit_random.h"
 #include "seeds/random/random_pile.h"
 
@@ -139,4 +141,33 @@ BENCHMARK(BM_BareStepsAndRemovals);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return vdxbench::BenchmarkMain(argc, argv, [](bool smoke) {
+    static Lua lua;
+    static double seed = 1;
+    const int deals = smoke ? 200 : 20000;
+    vdxbench::Comparison c;
+    c.what = "RandomPile.Decode";
+    c.peer = "the same pick loop in LuaJIT on numbers";
+    c.ours = [deals] {
+      double first = seed;
+      seed += deals;
+      return vdxbench::Time(1, [&] {
+        for (int i = 0; i < deals; ++i) {
+          Pile p = RandomPile::Decode(first + i);
+          benchmark::DoNotOptimize(p.Cards.data());
+        }
+      });
+    };
+    c.theirs = [deals] {
+      double first = seed;
+      seed += deals;
+      return vdxbench::Time(1, [&] { lua.Run("deals_numeric", first, deals); });
+    };
+    c.kind = vdxbench::Comparison::Target::FasterAtLeast;
+    c.target = 10;
+    c.rounds = 21;
+    c.smokeRounds = 2;
+    return std::vector<vdxbench::Comparison>{c};
+  });
+}

@@ -1,17 +1,44 @@
 // SeedSystem.Init over four tables of 20,000 items each, against parsing the
 // same bytes with the JSON library alone; side by side in one run (Init should
-// stay within 1.5 times the bare parse).
+// stay within 1.5 times the bare parse). The verdict is whole process against
+// whole process: this program with --init DIR (a player started, the four
+// tables read from DIR and Init run over them) against Python's json.load of
+// the same four files; Init should take at most half the time.
 //
-//   ./seeds_system_bench
+//   ./seeds_system_bench [--smoke]
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "bench/common/verdict.h"
 #include "bench/seeds_system/bench_world.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
+int g_items = 20000;
+
 seedbench::World& TheWorld() {
-  static seedbench::World world;
+  static seedbench::World world(g_items);
   return world;
+}
+
+std::string TablePath(const std::string& dir, const std::string& name) { return dir + "/" + name + ".json"; }
+
+// Our side as a process, as a game starts: the tables read from files, Init.
+int InitFromFiles(const std::string& dir) {
+  seedbench::World world(0);
+  for (const char* name : seedbench::kTableNames) {
+    std::ifstream in(TablePath(dir, name), std::ios::binary);
+    if (!in) return 1;
+    world.tables[name] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  world.ResetFacade();
+  SolitaireSeed::SeedSystem::Init();
+  return SolitaireSeed::SeedSystem::ConfigModel.get() ? 0 : 1;
 }
 
 void BM_SeedSystemInit(benchmark::State& state) {
@@ -41,4 +68,31 @@ BENCHMARK(BM_BareJsonParse)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && !std::strcmp(argv[1], "--init")) return InitFromFiles(argv[2]);
+  for (int i = 1; i < argc; ++i)
+    if (!std::strcmp(argv[i], "--smoke")) g_items = 2000;
+  static vdxtest::TempDir temp("seeds-system-bench");
+  return vdxbench::BenchmarkMain(argc, argv, [](bool) {
+    const std::string dir = temp.path().string();
+    std::vector<std::string> python = {"python3", "-c",
+                                       "import json, sys\n"
+                                       "for f in sys.argv[1:]:\n"
+                                       "    with open(f) as h: json.load(h)\n"};
+    for (const auto& [name, text] : TheWorld().tables) {
+      std::ofstream(TablePath(dir, name), std::ios::binary) << text;
+      python.push_back(TablePath(dir, name));
+    }
+    const std::string self = vdxbench::SelfPath();
+    vdxbench::Comparison c;
+    c.what = "SeedSystem.Init over four tables, whole process";
+    c.peer = "python3 json.load of the same files";
+    c.ours = [self, dir] { return vdxbench::RunProcess({self, "--init", dir}); };
+    c.theirs = [python] { return vdxbench::RunProcess(python); };
+    c.kind = vdxbench::Comparison::Target::FasterAtLeast;
+    c.target = 2.0;
+    c.rounds = 21;
+    c.smokeRounds = 1;
+    return std::vector<vdxbench::Comparison>{c};
+  });
+}
