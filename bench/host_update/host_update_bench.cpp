@@ -5,12 +5,13 @@
 // check that the function exists ("no such function update").
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
-#include <unistd.h>
-
+#include "bench/common/verdict.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/player.h"
@@ -18,39 +19,79 @@
 #include "host/lua_bindings.h"
 #include "host/main.h"
 #include "host/scriptor_manager.h"
+#include "host/subsystems.h"
+#include "resources/lua_bindings.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
+void WriteFile(const std::filesystem::path& p, const std::string& text) {
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// A game directory as the packaging tool makes it: the script in a bundle of the
+// built-in package, found through the asset table (scripts load no other way).
 struct Game {
-  std::filesystem::path root;
+  vdxtest::TempDir temp{"host-update-bench"};
+  std::filesystem::path root = temp.path() / "game";
   std::unique_ptr<engine::Player> player;
   VDX::Main* main = nullptr;
 
   Game() {
-    root = std::filesystem::temp_directory_path() / ("vdx_host_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root / "Resources");
-    std::filesystem::create_directories(root / "Scenes");
-    std::ofstream(root / "Resources" / "build_config.json") << "{}";
-    std::ofstream(root / "Resources" / "Application.lua.txt")
-        << "Application = { n = 0 }\n"
-           "function Application:update(dt) self.n = self.n + dt end\n"
-           "function Application:lateUpdate(dt) end\n";
-    std::ofstream(root / "Scenes" / "VendrixScene.scene.json")
-        << R"({"name": "VendrixScene", "objects": [{"name": "MainLogic", "components": [{"type": "Main"}]}]})";
+    const auto source = temp.path() / "source";
+    WriteFile(source / "scripts" / "Application.lua",
+              "Application = { n = 0 }\n"
+              "function Application:update(dt) self.n = self.n + dt end\n"
+              "function Application:lateUpdate(dt) end\n");
+    WriteFile(source / "pack.json", R"({"resVersion": "1.1.1", "p": "linux", "packages": [
+        {"name": "default_package", "group": "Default", "bundles": [
+          {"name": "lua/scripts.ab", "assets": [{"glob": "scripts/*.lua", "naming": "module"}]}]}]})");
+    WriteFile(root / "Resources" / "build_config.json", "{}");
+    // Started as the game starts: the boot scene enters the game's scene.
+    WriteFile(root / "Scenes" / "Boot.scene.json",
+              R"({"name": "Boot", "objects": [{"name": "Boot", "components": [{"type": "EnterGame"}]}]})");
+    WriteFile(root / "Scenes" / "VendrixScene.scene.json",
+              R"({"name": "VendrixScene", "objects": [{"name": "MainLogic", "components": [{"type": "Main"}]}]})");
+    std::filesystem::create_directories(root / "StreamingAssets");
+    auto packed = testsupport::RunProgram({VDX_PACK_EXE, "build", (source / "pack.json").string(), "-s",
+                                           source.string(), "-o", root.string(), "--layout", "builtin", "-q"});
+    if (packed.exitCode != 0) {
+      std::fprintf(stderr, "vdx-pack failed (%d): %s\n", packed.exitCode, packed.err.c_str());
+      Fail();
+    }
     VDX::RegisterHostComponents();
     VDX::AddHostLuaOpener();
+    lua::State::AddOpener("resources", &VDX::RegisterResourcesLua);
+    VDX::Subsystems::Get().Reset();
     engine::PlayerOptions options;
     options.gameDir = root;
-    options.firstScene = "VendrixScene";
+    options.firstScene = "Boot";
     player = std::make_unique<engine::Player>(options);
     player->Start();
-    player->Step(1.0f / 60.0f);
-    main = engine::GameObject::Find("MainLogic")->GetComponent<VDX::Main>();
+    for (int frame = 0; frame < 600 && !(main && main->application); ++frame) {
+      player->Step(1.0f / 60.0f);
+      auto* logic = engine::GameObject::Find("MainLogic");
+      main = logic ? logic->GetComponent<VDX::Main>() : nullptr;
+    }
+    if (!main || !main->application) {
+      std::fprintf(stderr, "the game did not start: no Main with an application\n");
+      Fail();
+    }
+    lua_getglobal(L(), "Application");
+    const bool loaded = lua_istable(L(), -1);
+    lua_pop(L(), 1);
+    if (!loaded) {
+      std::fprintf(stderr, "the game did not start: the Application script was not loaded\n");
+      Fail();
+    }
   }
-  ~Game() {
-    player.reset();
+  ~Game() { player.reset(); }
+  [[noreturn]] void Fail() {
     std::error_code ec;
-    std::filesystem::remove_all(root, ec);
+    std::filesystem::remove_all(temp.path(), ec);
+    std::exit(2);
   }
   lua_State* L() const { return VDX::ScriptorManager::Instance()->LuaEnv()->L(); }
 };
@@ -63,12 +104,8 @@ Game& G() {
 // What a hand-written host does: the table is held by a registry reference (the
 // Lua stack is not the host's to keep things on), the function is looked up by
 // name on every call, and it runs under lua_pcall.
-void BM_BarePcallUpdate(benchmark::State& st) {
-  Game& g = G();
-  lua_State* L = g.L();
-  lua_getglobal(L, "Application");
-  int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  for (auto _ : st) {
+void BarePcallUpdates(lua_State* L, int ref, long n) {
+  for (long i = 0; i < n; ++i) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     lua_getfield(L, -1, "update");
     lua_pushvalue(L, -2);
@@ -76,6 +113,18 @@ void BM_BarePcallUpdate(benchmark::State& st) {
     if (lua_pcall(L, 2, 0, 0) != 0) lua_pop(L, 1);
     lua_pop(L, 1);
   }
+}
+
+int ApplicationRef(lua_State* L) {
+  lua_getglobal(L, "Application");
+  return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void BM_BarePcallUpdate(benchmark::State& st) {
+  Game& g = G();
+  lua_State* L = g.L();
+  int ref = ApplicationRef(L);
+  for (auto _ : st) BarePcallUpdates(L, ref, 1);
   luaL_unref(L, LUA_REGISTRYINDEX, ref);
 }
 
@@ -90,4 +139,26 @@ BENCHMARK(BM_HostApplicationUpdate);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  engine::Debug::SetStderrEnabled(std::getenv("VDX_BENCH_LOG") != nullptr);
+  return vdxbench::BenchmarkMain(argc, argv, [](bool smoke) {
+    Game& g = G();
+    const long calls = smoke ? 2000 : 200000;
+    lua_State* L = g.L();
+    static int ref = ApplicationRef(L);
+    vdxbench::Comparison c;
+    c.what = "host Application:update";
+    c.peer = "a bare lua_pcall of it";
+    c.ours = [&g, calls] {
+      VDX::IApplication& app = *g.main->application;
+      return vdxbench::Time(1, [&] {
+        for (long i = 0; i < calls; ++i) app.update(0.016f);
+      });
+    };
+    c.theirs = [L, calls] { return vdxbench::Time(1, [&] { BarePcallUpdates(L, ref, calls); }); };
+    c.target = 1.5;
+    c.rounds = 21;
+    c.smokeRounds = 2;
+    return std::vector<vdxbench::Comparison>{c};
+  });
+}
