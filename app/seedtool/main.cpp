@@ -1,5 +1,6 @@
 // seedtool: tools for whoever prepares seed tables.
-//   seedtool deal [--letters] NUMBER   the deal the game makes from a number
+//   seedtool deal [--letters] [--count K] NUMBER   the deal the game makes from a number
+//                                      (K deals, NUMBER to NUMBER+K-1, one line each)
 //   seedtool check FILE                counts and problems of a seed table
 //   seedtool encrypt|decrypt IN [-o OUT]
 //   seedtool versions DIR [--set-version V]
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include <CLI/CLI.hpp>
@@ -70,6 +72,10 @@ int main(int argc, char** argv) {
   bool letters = false;
   deal->add_flag("--letters", letters, "Print the 52-letter form of the seed tables instead of the deal JSON");
   deal->add_option("NUMBER", numberText, "Signed 64-bit seed number")->required();
+  long long count = 1;
+  deal->add_option("--count", count, "Print the deals of NUMBER to NUMBER+K-1, one line each (default 1)")
+      ->type_name("K")
+      ->check(CLI::PositiveNumber);
 
   auto* check = app.add_subcommand("check", "Parse a seed table and report counts per type and difficulty, duplicate keys and malformed deals");
   std::string checkFile;
@@ -118,7 +124,28 @@ int main(int argc, char** argv) {
         std::cerr << "seedtool: NUMBER " << numberText << " is not an integer\n";
         return 2;
       }
-      return WriteOut("", letters ? seedtool::DealLetters(number) : seedtool::DealJson(number));
+      if (count > 1 && number > std::numeric_limits<long long>::max() - (count - 1)) {
+        std::cerr << "seedtool: NUMBER " << numberText << " with --count " << count
+                  << " runs past the signed 64-bit range\n";
+        return 2;
+      }
+      // One process for the whole range: the deals come out as they are made.
+      std::string batch;
+      for (long long i = 0; i < count; ++i) {
+        batch += letters ? seedtool::DealLetters(number + i) : seedtool::DealJson(number + i);
+        batch += '\n';
+        if (batch.size() >= (1u << 16) || i + 1 == count) {
+          std::cout.write(batch.data(), static_cast<std::streamsize>(batch.size()));
+          batch.clear();
+          if (!std::cout) break;
+        }
+      }
+      std::cout.flush();
+      if (!std::cout) {
+        std::cerr << "seedtool: cannot write the standard output\n";
+        return 2;
+      }
+      return 0;
     }
     if (*check) {
       std::string text;

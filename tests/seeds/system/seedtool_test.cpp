@@ -184,6 +184,39 @@ TEST_F(SeedtoolTest, DealNumbersPastSixtyFourBitsAreRefused) {
   EXPECT_EQ(Tool({"deal", "--", "12x"}).code, 2);
 }
 
+// A range of deals in one process: N to N+K-1, one line each, in order, the
+// same lines as one call per deal; a range past the 64-bit edge is refused
+// before anything is printed.
+TEST_F(SeedtoolTest, DealCountPrintsTheRangeOneLineEach) {
+  const ToolRun json = Tool({"deal", "--count", "4", "--", "-7"});
+  EXPECT_EQ(json.code, 0) << json.err;
+  std::string expected;
+  for (long long n = -7; n < -3; ++n) expected += SeedSystem::RandomSeed(n) + "\n";
+  EXPECT_EQ(json.out, expected);
+
+  const ToolRun letters = Tool({"deal", "--letters", "--count", "3", "1"});
+  EXPECT_EQ(letters.code, 0) << letters.err;
+  EXPECT_EQ(letters.out, Deal(1) + "\n" + Deal(2) + "\n" + Deal(3) + "\n");
+
+  const ToolRun edge = Tool({"deal", "--count", "2", "9223372036854775806"});
+  EXPECT_EQ(edge.code, 0);
+  EXPECT_EQ(edge.out, SeedSystem::RandomSeed(9223372036854775806LL) + "\n" +
+                          SeedSystem::RandomSeed(9223372036854775807LL) + "\n");
+
+  const std::vector<std::vector<std::string>> refused = {
+      {"deal", "--count", "3", "9223372036854775806"},
+      {"deal", "--count", "0", "5"},
+      {"deal", "--count", "-2", "5"},
+      {"deal", "--count", "many", "5"},
+  };
+  for (const auto& args : refused) {
+    const ToolRun r = Tool(args);
+    EXPECT_EQ(r.code, 2) << args[2];
+    EXPECT_TRUE(r.out.empty()) << args[2] << ": " << r.out;
+    EXPECT_EQ(r.err.rfind("seedtool: ", 0), 0u) << r.err;
+  }
+}
+
 TEST_F(SeedtoolTest, VersionsOfAnEmptyDirectoryWarnsAndEndsItsLine) {
   const ToolRun r = Tool({"versions", dir.string()});
   EXPECT_EQ(r.code, 0);
