@@ -137,7 +137,11 @@ TEST(FileWriters, FullDiskThrowsAndKeepsTheOldFile) {
       {"SerializeBinary", [&](const std::string& p) { VDX::SerializeHelper::SerializeBinary(p, VDX::Json{{"k", big}}); }},
       {"SerializeXML", [&](const std::string& p) { VDX::SerializeHelper::SerializeXML(p, VDX::Json{{"k", big}}); }},
   };
-  for (const auto& [name, write] : writers) {
+  for (const auto& entry : writers) {
+    // Named copies rather than a structured binding: clang 14 (the fuzz
+    // preset) cannot capture a structured binding in a lambda.
+    const char* name = entry.first;
+    const auto& write = entry.second;
     SCOPED_TRACE(name);
     const std::string path = dir / "target.dat";
     FileExplore::SaveFile(path, "old contents");
