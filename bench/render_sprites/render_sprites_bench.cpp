@@ -31,8 +31,17 @@
 
 using namespace engine;
 using namespace engine::render;
+// The renderer's classes over the stored-data classes of the same names.
+using engine::render::Material;
+using engine::render::Mesh;
+using engine::render::Shader;
 
 namespace {
+
+// The renderer's classes over the stored-data classes of the same names.
+using engine::render::Material;
+using engine::render::Mesh;
+using engine::render::Shader;
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 

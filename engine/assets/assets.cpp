@@ -1,4 +1,5 @@
 #include "engine/assets/assets.h"
+#include "engine/assets/bundle_assets.h"
 
 #include <png.h>
 
@@ -146,6 +147,7 @@ const char* AssetTypeName(AssetType type) {
     case AssetType::Texture2D: return "Texture2D";
     case AssetType::Sprite: return "Sprite";
     case AssetType::TextAsset: return "TextAsset";
+    case AssetType::Shader: return "Shader";
   }
   return "Object";
 }
@@ -155,6 +157,7 @@ AssetType AssetTypeOf(const Object* asset) {
   if (dynamic_cast<const Texture2D*>(asset)) return AssetType::Texture2D;
   if (dynamic_cast<const Sprite*>(asset)) return AssetType::Sprite;
   if (dynamic_cast<const GameObjectTemplate*>(asset)) return AssetType::Template;
+  if (dynamic_cast<const Shader*>(asset)) return AssetType::Shader;
   return AssetType::Any;
 }
 

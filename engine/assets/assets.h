@@ -136,11 +136,12 @@ enum class AssetType : int {
   Texture2D = 2,   // "<path>.png"
   Sprite = 3,      // "<path>.png", the whole image, pivot at its centre
   TextAsset = 4,   // any other extension (".txt", ".json", ".bytes", ".lua", ...)
+  Shader = 5,      // "<path>.shader", the shader text format
 };
 constexpr auto EnumNames(AssetType) {
   using enum AssetType;
   return engine::MakeEnumNames<AssetType>({{"Any", Any}, {"Template", Template}, {"Texture2D", Texture2D},
-      {"Sprite", Sprite}, {"TextAsset", TextAsset}});
+      {"Sprite", Sprite}, {"TextAsset", TextAsset}, {"Shader", Shader}});
 }
 
 const char* AssetTypeName(AssetType type);

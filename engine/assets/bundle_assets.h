@@ -71,6 +71,18 @@ class Shader : public Object {
   const std::string& source() const { return source_; }
   void SetSource(std::string s) { source_ = std::move(s); }
 
+  // The layer that draws installs this to turn a stored shader into the shader
+  // it draws with (a class derived from this one), so that a shader loaded from
+  // a bundle or the built-in resources is ready to use and findable by name.
+  // Null (no drawing layer linked): loads give the stored text as is. A null
+  // answer refuses the asset, with the reason in `error`.
+  using Realizer = std::shared_ptr<Shader> (*)(std::string source, const std::string& assetName,
+                                               std::string& error);
+  static Realizer& realizer() {
+    static Realizer r = nullptr;
+    return r;
+  }
+
  private:
   std::string source_;
 };
@@ -87,6 +99,15 @@ class Material : public Object {
   void Set(std::string shaderName, nlohmann::json properties) {
     shaderName_ = std::move(shaderName);
     properties_ = std::move(properties);
+  }
+
+  // As for shaders: the drawing layer's material made from the stored one
+  // (its shader found by name, its values applied). Null: the stored data.
+  using Realizer = std::shared_ptr<Material> (*)(const std::string& shaderName, const nlohmann::json& properties,
+                                                 const std::string& assetName, std::string& error);
+  static Realizer& realizer() {
+    static Realizer r = nullptr;
+    return r;
   }
 
  private:

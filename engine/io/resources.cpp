@@ -184,6 +184,26 @@ std::shared_ptr<Object> Decode(const std::string& path, const Resolved& r, std::
       asset = std::make_shared<GameObjectTemplate>(tree, name);
       break;
     }
+    case AssetType::Shader: {
+      // Built-in files have no neighbours to depend on.
+      struct NoDependencies : AssetDecodeContext {
+        std::shared_ptr<Object> LoadDependency(const std::string&, const ObjectType*) override { return nullptr; }
+        std::string Origin(const std::string& a) const override { return "Resources/" + a; }
+      } context;
+      std::string err;
+      const AssetKindInfo* kind = FindAssetKind(AssetKind::Shader);
+      std::string text(bytes.begin(), bytes.end());
+      try {
+        asset = kind->decode(text, name, context, err);
+      } catch (const std::exception& e) {
+        err = e.what();
+      }
+      if (!asset) {
+        Debug::LogError("Resources: cannot decode shader " + r.file.string() + (err.empty() ? "" : ": " + err));
+        return nullptr;
+      }
+      break;
+    }
   }
   CacheStore({KeyOf(path), r.type}, asset);
   return asset;

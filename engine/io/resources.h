@@ -68,6 +68,8 @@ template <> struct AssetTypeFor<TextAsset> { static constexpr AssetType value = 
 template <> struct AssetTypeFor<Texture2D> { static constexpr AssetType value = AssetType::Texture2D; };
 template <> struct AssetTypeFor<Sprite> { static constexpr AssetType value = AssetType::Sprite; };
 template <> struct AssetTypeFor<GameObjectTemplate> { static constexpr AssetType value = AssetType::Template; };
+class Shader;
+template <> struct AssetTypeFor<Shader> { static constexpr AssetType value = AssetType::Shader; };
 template <> struct AssetTypeFor<Object> { static constexpr AssetType value = AssetType::Any; };
 
 template <class T> std::shared_ptr<T> Resources::Load(const std::string& path) {

@@ -16,7 +16,9 @@ namespace engine::render {
 
 class RenderTexture;
 
-class Material : public Object {
+// Derives from the stored material, so that a bundle's material asset loads as
+// one of these, its shader found by name.
+class Material : public engine::Material {
  public:
   explicit Material(std::shared_ptr<Shader> shader = nullptr);
   // An independent copy of `other` (values and shader; the name gets no suffix).

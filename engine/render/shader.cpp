@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
+#include "engine/io/resources.h"
 #include "engine/render/render_device.h"
 
 namespace engine::render {
@@ -22,6 +23,10 @@ Registry& Reg() {
   static Registry r;
   return r;
 }
+
+// Bundles may load before anything draws: shader and material assets become
+// the renderer's from the start wherever the renderer is linked.
+[[maybe_unused]] const bool kAssetRealizersInstalled = (InstallAssetRealizers(), true);
 
 std::string Trim(const std::string& s) {
   size_t b = 0, e = s.size();
@@ -173,6 +178,7 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
       if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
       if (rest.empty()) return fail("@shader needs a name");
       sh->set_name(rest);
+      sh->declaredName_ = true;
     } else if (key == "queue") {
       if (args.size() != 1 || !ParseQueue(args[0], sh->renderQueue)) return fail("bad @queue: " + rest);
     } else if (key == "property") {
@@ -376,11 +382,20 @@ std::shared_ptr<Shader> Shader::FindShared(const std::string& n) {
   RegisterBuiltinShaders();
   auto& r = Reg();
   auto it = r.byName.find(n);
-  if (it == r.byName.end() || it->second->IsDestroyed()) {
-    Debug::LogError("Shader '" + n + "' not found");
-    return nullptr;
+  if (it != r.byName.end() && !it->second->IsDestroyed()) return it->second;
+  // A shader file of the name's path in the built-in resources; loading it
+  // registers it under the name it declares.
+  if (!n.empty() && Resources::Exists(n, AssetType::Shader)) {
+    auto loaded = std::dynamic_pointer_cast<Shader>(Resources::Load(n, AssetType::Shader));
+    if (loaded) {
+      if (loaded->name() != n)
+        Debug::LogError("Shader file Resources/" + n + ".shader declares the shader '" + loaded->name() + "'");
+      it = r.byName.find(n);
+      if (it != r.byName.end() && !it->second->IsDestroyed()) return it->second;
+    }
   }
-  return it->second;
+  Debug::LogError("Shader '" + n + "' not found");
+  return nullptr;
 }
 
 Shader* Shader::Find(const std::string& n) { return FindShared(n).get(); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/bundle_assets.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/render/gl.h"
@@ -59,16 +60,25 @@ struct ShaderPass {
   GLint mvpLocation = -1;
 };
 
-class Shader : public Object {
+// Derives from the stored shader, so that loads of a bundle's or the built-in
+// resources' shader asset give this one.
+class Shader : public engine::Shader {
  public:
   const char* TypeName() const override { return "Shader"; }
+  // The name an @shader line declares stays: it is the name Find knows, and
+  // loading the asset from a bundle names it after its file otherwise.
+  void set_name(std::string n) override {
+    if (!declaredName_) Object::set_name(std::move(n));
+  }
 
   // Parses the text format. Null when the text is malformed; `error` then names
   // the shader (or `sourceName`) and the line.
   static std::shared_ptr<Shader> Parse(const std::string& text, const std::string& sourceName,
                                        std::string* error = nullptr);
-  // Finds a loaded shader by name (built-in ones included). A missing name logs
-  // an error and answers null.
+  // Finds a shader by name: the built-in ones, those parsed or loaded from
+  // bundles, then a shader file of that path in the built-in resources
+  // (Resources/Game/Tint.shader for "Game/Tint"). A missing name logs an error
+  // and answers null.
   static Shader* Find(const std::string& name);
   static std::shared_ptr<Shader> FindShared(const std::string& name);
   // Makes a shader findable by its name (replacing one of the same name).
@@ -100,9 +110,14 @@ class Shader : public Object {
   bool Compile(ShaderPass& pass);
   std::vector<ShaderProperty> properties_;
   std::vector<ShaderPass> passes_;
+  bool declaredName_ = false;
 };
 
 // The built-in shaders' sources (registered the first time any shader is found).
 void RegisterBuiltinShaders();
+
+// Makes shader and material assets load as the renderer's own (installed when
+// the renderer is linked; idempotent).
+void InstallAssetRealizers();
 
 }  // namespace engine::render

@@ -1,4 +1,5 @@
-// Materials: JSON with the shader's name and the properties.
+// Materials: JSON with the shader's name and the properties,
+// {"shader": "Game/Tint", "properties": {"_Tint": [1, 0, 0, 1], "_Amount": 0.5}}.
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/asset_kind.h"
@@ -10,11 +11,18 @@ extern const AssetKindInfo kMaterial{
     .kind = AssetKind::Material,
     .name = "Material",
     .type = &TypeOf<Material>,
-    .decode = [](std::string_view payload, const std::string&, AssetDecodeContext&,
-                 std::string&) -> std::shared_ptr<Object> {
+    .decode = [](std::string_view payload, const std::string& assetName, AssetDecodeContext&,
+                 std::string& error) -> std::shared_ptr<Object> {
       auto j = nlohmann::json::parse(payload);
+      if (!j.is_object()) {
+        error = "a material is a JSON object";
+        return nullptr;
+      }
+      std::string shader = j.value("shader", std::string());
+      nlohmann::json props = j.value("properties", nlohmann::json::object());
+      if (Material::Realizer realize = Material::realizer()) return realize(shader, props, assetName, error);
       auto m = std::make_shared<Material>();
-      m->Set(j.value("shader", std::string()), j.value("properties", nlohmann::json::object()));
+      m->Set(std::move(shader), std::move(props));
       return m;
     },
     .packType = "Material",

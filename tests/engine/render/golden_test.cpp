@@ -16,10 +16,19 @@
 
 using namespace engine;
 using namespace engine::render;
+// The renderer's classes over the stored-data classes of the same names.
+using engine::render::Material;
+using engine::render::Mesh;
+using engine::render::Shader;
 using rendertest::MatchesGolden;
 using rendertest::Pixel;
 
 namespace {
+
+// The renderer's classes over the stored-data classes of the same names.
+using engine::render::Material;
+using engine::render::Mesh;
+using engine::render::Shader;
 
 // Quadrants of different colours, so that flips and pivots show.
 const std::vector<std::string> kQuadrants = {"rrgg", "rrgg", "bbyy", "bbyy"};
