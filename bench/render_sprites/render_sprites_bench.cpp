@@ -31,11 +31,6 @@
 
 using namespace engine;
 using namespace engine::render;
-// The renderer's classes over the stored-data classes of the same names.
-using engine::render::Material;
-using engine::render::Mesh;
-using engine::render::Shader;
-
 namespace {
 
 // The renderer's classes over the stored-data classes of the same names.
@@ -123,7 +118,7 @@ int main() {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
   glBindVertexArray(0);
-  Material bareMat(Shader::FindShared("Sprites/Default"));
+  engine::render::Material bareMat(engine::render::Shader::FindShared("Sprites/Default"));
   const Matrix4x4 viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();
   auto bareFrame = [&] {
     Graphics::SetRenderTarget(nullptr);
