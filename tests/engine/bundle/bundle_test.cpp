@@ -23,6 +23,11 @@ using namespace engine;
 
 namespace {
 
+// A shader asset holds text in the shader format; loading one parses it.
+constexpr const char* kShaderText =
+    "@shader Test/BundleKinds\n@pass Main\n@vertex\nvoid main() { gl_Position = vec4(a_position, 1.0); }\n"
+    "@fragment\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+
 std::string Png(int w, int h) {
   Texture2D t(w, h);
   auto bytes = t.EncodeToPNG();
@@ -57,7 +62,7 @@ class BundleTest : public ::testing::Test {
                            std::string_view(R"({"objects":[{"name":"Panel","components":[]}]})")));
     EXPECT_TRUE(w.AddAsset("mat", AssetKind::Material,
                            std::string_view(R"({"shader":"Sprites/Default","properties":{"_Color":[1,0,0,1]}})")));
-    EXPECT_TRUE(w.AddAsset("sh", AssetKind::Shader, std::string_view("pass main {}")));
+    EXPECT_TRUE(w.AddAsset("sh", AssetKind::Shader, std::string_view(kShaderText)));
     EXPECT_TRUE(w.AddAsset("quad", AssetKind::Mesh,
                            std::string_view(R"({"vertices":[0,0,0,1,0,0,1,1,0],"triangles":[0,1,2],"uv":[0,0,1,0,1,1]})")));
     EXPECT_TRUE(w.AddAsset("Level1", AssetKind::Scene, std::string_view(R"({"name":"Level1","objects":[]})")));
@@ -134,7 +139,9 @@ TEST_F(BundleTest, WriterOutputReadsBackWithEveryKind) {
   ASSERT_TRUE(mat);
   EXPECT_EQ(mat->shaderName(), "Sprites/Default");
   EXPECT_TRUE(mat->HasProperty("_Color"));
-  ASSERT_TRUE(ab->LoadAsset<Shader>("sh"));
+  auto shader = ab->LoadAsset<Shader>("sh");
+  ASSERT_TRUE(shader);
+  EXPECT_EQ(shader->source(), kShaderText);
   auto mesh = ab->LoadAsset<Mesh>("quad");
   ASSERT_TRUE(mesh);
   EXPECT_EQ(mesh->vertices.size(), 3u);
