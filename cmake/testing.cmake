@@ -32,3 +32,11 @@ endfunction()
 # sanitizers.
 set(VDX_JVM_TEST_ENVIRONMENT
     "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0")
+
+# Tests that start a built program through the shell put this before its path,
+# so that a cross build runs it through the emulator as ctest does.
+set(VDX_PROGRAM_PREFIX "")
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " _vdx_emulator)
+  set(VDX_PROGRAM_PREFIX "${_vdx_emulator} ")
+endif()
