@@ -4,8 +4,11 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -196,6 +199,29 @@ std::vector<double> HostCalls(double seed) {
   return t;
 }
 
+// The generator's state after randomseed(d) in a runtime compiled to fuse the
+// seeding step's multiply-add (one rounding instead of two), as C compilers do
+// for arm64 unless told otherwise. Debian's arm64 LuaJIT is built that way.
+RandomState FusedSeedState(double d) {
+  RandomState rs;
+  std::uint32_t r = 0x11090601;
+  for (int i = 0; i < 4; ++i) {
+    const std::uint64_t m = std::uint64_t{1} << (r & 255);
+    r >>= 8;
+    d = std::fma(d, 3.14159265358979323846, 2.7182818284590452354);
+    std::uint64_t u = Bits(d);
+    if (u < m) u += m;
+    rs.gen[i] = u;
+  }
+  rs.valid = 1;
+  for (int i = 0; i < 10; ++i) (void)JitRandom::lj_math_random_step(&rs);
+  return rs;
+}
+
+bool SameState(const RandomState& a, const RandomState& b) {
+  return std::equal(std::begin(a.gen), std::end(a.gen), std::begin(b.gen));
+}
+
 }  // namespace
 
 TEST(JitRandomTest, WorkedExamples) {
@@ -231,8 +257,33 @@ TEST(JitRandomTest, MatchesLuaJitForManySeeds) {
   const auto luaCalls = lua.Calls(seeds);
   const auto luaDeals = lua.Deals(seeds);
   int failures = 0;
+  // Seeds whose state a fused seeding step would change, and how many of them
+  // the runtime seeded that way. The generator always rounds twice. A runtime
+  // that fuses must match the fused seeding exactly on those seeds, so that
+  // fusion is the whole difference, and the generator on all others.
+  int fusionSensitive = 0;
+  int peerFused = 0;
   for (std::size_t i = 0; i < seeds.size() && failures < 10; ++i) {
     const std::vector<double> host = HostCalls(seeds[i]);
+    JitRandom seeded;
+    seeded.randomseed(seeds[i]);
+    RandomState fused = FusedSeedState(seeds[i]);
+    if (!SameState(seeded.State(), fused)) {
+      ++fusionSensitive;
+      const bool likeHost = Bits(host[0]) == Bits(luaCalls[i][0]) && Bits(host[1]) == Bits(luaCalls[i][1]);
+      if (!likeHost) {
+        ++peerFused;
+        for (std::size_t k = 0; k < 3; ++k) {
+          const double expected = FromBits(JitRandom::lj_math_random_step(&fused)) - 1.0;
+          if (Bits(expected) != Bits(luaCalls[i][k])) {
+            ADD_FAILURE() << "seed " << seeds[i] << " call " << k << ": lua " << luaCalls[i][k]
+                          << " is neither the generator's " << host[k] << " nor the fused seeding's " << expected;
+            ++failures;
+          }
+        }
+        continue;
+      }
+    }
     for (std::size_t k = 0; k < host.size(); ++k) {
       if (Bits(host[k]) != Bits(luaCalls[i][k]) && !(host[k] == 0.0 && luaCalls[i][k] == 0.0)) {
         ADD_FAILURE() << "seed " << seeds[i] << " (bits " << std::hex << Bits(seeds[i]) << std::dec << ") call " << k
@@ -245,6 +296,18 @@ TEST(JitRandomTest, MatchesLuaJitForManySeeds) {
       ADD_FAILURE() << "seed " << seeds[i] << ": deal " << deal << " lua " << luaDeals[i];
       ++failures;
     }
+  }
+  EXPECT_GT(fusionSensitive, 0) << "the seeds no longer tell a fusing runtime from one that rounds twice";
+  EXPECT_TRUE(peerFused == 0 || peerFused == fusionSensitive)
+      << "the runtime fused the seeding step for " << peerFused << " of " << fusionSensitive << " seeds";
+#if defined(__x86_64__)
+  // x86-64's baseline has no multiply-add: there the runtime rounds twice.
+  EXPECT_EQ(peerFused, 0);
+#endif
+  if (peerFused > 0) {
+    std::printf("note: this LuaJIT fuses the multiply-add of math.randomseed; %d of %zu seeds seed differently "
+                "there than in the generator (a phone's LuaJIT must be built with -ffp-contract=off)\n",
+                peerFused, seeds.size());
   }
 }
 
