@@ -35,13 +35,11 @@ if [ "$CORE" -eq 1 ]; then
   # The preset's toolchain and settings with a narrower set of folders.
   cmake --preset arm64 -B "$dir" -DVDX_ONLY="engine;lua;foundation;seeds" -DVDX_BUILD_BENCH=OFF
   cmake --build "$dir"
-  built=$(date +%s)
+  echo "test-arm64: built in $(( $(date +%s) - start )) s; running the suite under qemu-aarch64"
   (cd "$dir" && ctest --output-on-failure --timeout 900 -j "$TEST_JOBS" -LE 'fuzz|soak' "${CTEST_ARGS[@]}")
 else
   cmake --preset arm64
   cmake --build --preset arm64
-  built=$(date +%s)
+  echo "test-arm64: built in $(( $(date +%s) - start )) s; running the suite under qemu-aarch64"
   ctest --preset arm64 -j "$TEST_JOBS" "${CTEST_ARGS[@]}"
 fi
-end=$(date +%s)
-echo "test-arm64: build $((built - start)) s, emulated tests $((end - built)) s"
