@@ -96,6 +96,8 @@ done
 
 arm64_missing=()
 for p in "${arm64_wanted[@]}"; do
+  # Headers only (Architecture: all): the host's copy serves both builds.
+  [ "$(dpkg-query -W -f='${Architecture}' "$p" 2>/dev/null)" = "all" ] && continue
   installed "$p:arm64" && continue
   arm64_missing+=("$p")
 done
@@ -114,10 +116,6 @@ for p in "${arm64_missing[@]}"; do
   fi
   arch=$(printf '%s\n' "$info" | sed -n 's/^Architecture: //p' | head -n1)
   multiarch=$(printf '%s\n' "$info" | sed -n 's/^Multi-Arch: //p' | head -n1)
-  if [ "$arch" = "all" ]; then
-    # Headers only: the host's copy serves both builds.
-    continue
-  fi
   if [ "$multiarch" != "same" ]; then
     # Installing it would replace the host's copy.
     echo "setup: $p:arm64 cannot be installed beside $p (Multi-Arch: ${multiarch:-none}); the arm64 build goes without it"
