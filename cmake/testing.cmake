@@ -33,10 +33,23 @@ endfunction()
 set(VDX_JVM_TEST_ENVIRONMENT
     "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0")
 
-# Tests that start a built program through the shell put this before its path,
-# so that a cross build runs it through the emulator as ctest does.
-set(VDX_PROGRAM_PREFIX "")
-if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
-  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " _vdx_emulator)
-  set(VDX_PROGRAM_PREFIX "${_vdx_emulator} ")
-endif()
+# vdx_program_path(<target> <out-var>): the path under which a test starts one
+# of the built programs. Natively the program itself; in a cross build a small
+# script, <build>/emulated/<target>, that runs it through the emulator as ctest
+# does (this machine hands no foreign binary to qemu by itself).
+function(vdx_program_path target out)
+  if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+    set(words "")
+    foreach(w IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)
+      string(APPEND words "'${w}' ")
+    endforeach()
+    set(script ${CMAKE_BINARY_DIR}/emulated/${target})
+    file(GENERATE OUTPUT ${script}
+         CONTENT "#!/bin/sh\nexec ${words}'$<TARGET_FILE:${target}>' \"$@\"\n"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                          WORLD_READ WORLD_EXECUTE)
+    set(${out} ${script} PARENT_SCOPE)
+  else()
+    set(${out} "$<TARGET_FILE:${target}>" PARENT_SCOPE)
+  endif()
+endfunction()

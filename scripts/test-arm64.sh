@@ -5,7 +5,7 @@
 #   scripts/test-arm64.sh            the whole tree, the whole suite
 #   scripts/test-arm64.sh --core     only the engine, runtime (lua), foundation
 #                                    and seed folders and their suites, in
-#                                    build/arm64-core (what CI runs)
+#                                    build/arm64-core (a quicker check)
 #   scripts/test-arm64.sh -- ARGS    extra arguments for ctest (e.g. -R JitRandom)
 #
 # Build jobs follow CMAKE_BUILD_PARALLEL_LEVEL (default 4); test jobs follow
