@@ -219,7 +219,7 @@ TEST_F(VdxPackTest, FullDiskFailsTheBuildAndLeavesNoPartialFiles) {
     fs::remove_all(out);
     for (std::uintmax_t limit : {std::uintmax_t{1}, std::uintmax_t{64}, largest / 2, largest - 1}) {
         SCOPED_TRACE("limit " + std::to_string(limit));
-        auto r = Tool({"build", (src / "pack.json").string(), "-o", out.string()}, {.fileSizeLimit = limit});
+        auto r = Tool({"build", (src / "pack.json").string(), "-o", out.string()}, {.input = {}, .fileSizeLimit = limit, .workDir = {}});
         EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
         EXPECT_EQ(r.out.find("built"), std::string::npos) << r.out;
         EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
@@ -229,7 +229,9 @@ TEST_F(VdxPackTest, FullDiskFailsTheBuildAndLeavesNoPartialFiles) {
         // Whatever was written completely is whole: never a 0-byte or cut file.
         if (fs::exists(out))
             for (const auto& e : fs::recursive_directory_iterator(out))
-                if (e.is_regular_file()) EXPECT_GT(e.file_size(), 0u) << e.path();
+                if (e.is_regular_file()) {
+                    EXPECT_GT(e.file_size(), 0u) << e.path();
+                }
     }
     auto ok = Tool({"build", (src / "pack.json").string(), "-o", out.string()});
     EXPECT_EQ(ok.exitCode, 0) << ok.err;
@@ -243,7 +245,7 @@ TEST_F(VdxPackTest, FullDiskFailsEncryptAndDecrypt) {
         auto r = Tool({command, plain.string(), "/dev/full"});
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.err.find("No space left"), std::string::npos) << r.err;
-        r = Tool({command, plain.string(), enc.string()}, {.fileSizeLimit = 8});
+        r = Tool({command, plain.string(), enc.string()}, {.input = {}, .fileSizeLimit = 8, .workDir = {}});
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_FALSE(fs::exists(enc));
         EXPECT_TRUE(Leftovers(root).empty());

@@ -157,13 +157,13 @@ TEST_F(SeedtoolTest, WriteFailuresAreErrors) {
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err.rfind("seedtool: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("No space left"), std::string::npos) << r.err;
-    r = Tool({command, plain, "-o", sealed}, {.fileSizeLimit = 4});
+    r = Tool({command, plain, "-o", sealed}, {.input = {}, .fileSizeLimit = 4, .workDir = {}});
     EXPECT_EQ(r.code, 2);
     EXPECT_FALSE(std::filesystem::exists(sealed));
   }
   // The version file on a full disk: nothing claims it was written.
   Write("solitaire_seed_config", "[1]");
-  ToolRun r = Tool({"versions", dir.string()}, {.fileSizeLimit = 8});
+  ToolRun r = Tool({"versions", dir.string()}, {.input = {}, .fileSizeLimit = 8, .workDir = {}});
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err.find("wrote"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "solitaire_seed_version.json"));
