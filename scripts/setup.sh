@@ -22,10 +22,11 @@ PACKAGES=(
   curl ca-certificates coreutils ccache time
 )
 
-# The arm64 build links the arm64 copy of every library development package
-# above (every lib*-dev), so a library added to PACKAGES is cross-built against
-# without further edits. Listed here: the host tools of the cross build, and the
-# -dev packages the arm64 build does not need.
+# The arm64 build links, and its emulated tests load, the arm64 copy of every
+# library package above (every lib*: development packages and run-time ones
+# such as a graphics driver), so a library added to PACKAGES is cross-built
+# against without further edits. Listed here: the host tools of the cross
+# build, and the library packages the arm64 build does not need.
 ARM64_HOST_TOOLS=(g++-aarch64-linux-gnu qemu-user)
 ARM64_NOT_NEEDED=(
   libclang-rt-14-dev   # clang's sanitizer runtimes: only the native fuzz build
@@ -88,7 +89,7 @@ fi
 
 arm64_wanted=()
 for p in "${PACKAGES[@]}"; do
-  case "$p" in lib*-dev) ;; *) continue ;; esac
+  case "$p" in lib*) ;; *) continue ;; esac
   skip=0
   for n in "${ARM64_NOT_NEEDED[@]}"; do [ "$p" = "$n" ] && skip=1; done
   [ "$skip" -eq 0 ] && arm64_wanted+=("$p")
@@ -128,5 +129,14 @@ if [ ${#arm64_install[@]} -gt 0 ]; then
   echo "setup: installing ${arm64_install[*]}"
   # The arm64 copies must be the host copies' versions, so apt may bring host
   # libraries up to the same release as part of this.
-  $SUDO apt-get install "${APT_OPTS[@]}" "${arm64_install[@]}"
+  if ! $SUDO apt-get install "${APT_OPTS[@]}" "${arm64_install[@]}"; then
+    # One package that cannot be installed must not keep the others out.
+    failed=()
+    for p in "${arm64_install[@]}"; do
+      $SUDO apt-get install "${APT_OPTS[@]}" "$p" || failed+=("$p")
+    done
+    if [ ${#failed[@]} -gt 0 ]; then
+      echo "setup: could not install ${failed[*]}; the arm64 build goes without them" >&2
+    fi
+  fi
 fi
