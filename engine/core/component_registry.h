@@ -44,8 +44,8 @@ struct FieldInfo {
   // member reads and writes as its underlying integer type. Computed fields
   // leave valueType void and the accessors empty.
   std::type_index valueType{typeid(void)};
-  std::function<void(const Component&, void* out)> read;   // *out is a valueType
-  std::function<void(Component&, const void* in)> write;   // *in is a valueType
+  std::function<void(const Component&, void* out)> read{};  // *out is a valueType
+  std::function<void(Component&, const void* in)> write{};  // *in is a valueType
 };
 
 struct ComponentType {

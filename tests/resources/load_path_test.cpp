@@ -58,7 +58,9 @@ TEST_F(LoadPathTest, ALoadAsksTheRegistryOnceForTheNameAndOncePerBundle) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.async ? " async" : " sync") + (c.alreadyLoaded ? " loaded" : ""));
     ResLoader other;
-    if (c.alreadyLoaded) ASSERT_TRUE(other.LoadTextAsset(c.name));
+    if (c.alreadyLoaded) {
+      ASSERT_TRUE(other.LoadTextAsset(c.name));
+    }
     ResLoader loader;
     ResManager::Lookups before = Mgr()->LookupCounts();
     if (c.async) {
@@ -144,7 +146,9 @@ TEST_F(LoadPathTest, BundleDependencyCyclesAreLoggedAndTheLoadGoesOn) {
       } else {
         ASSERT_TRUE(loader.LoadTextAsset(c.asset));
       }
-      if (c.line) EXPECT_EQ(log.Count(c.line), 1u);
+      if (c.line) {
+        EXPECT_EQ(log.Count(c.line), 1u);
+      }
       EXPECT_FALSE(log.HasPrefix("[ResLoader] Dependency cycle:") && !c.line);
       // Every bundle of the cycle is held and loaded all the same.
       for (const auto& [name, res] : loader.mResDictionary) EXPECT_EQ(res->State(), ResState::Ready) << name;
