@@ -44,6 +44,12 @@ function(vdx_program_path target out)
       string(APPEND words "'${w}' ")
     endforeach()
     set(script ${CMAKE_BINARY_DIR}/emulated/${target})
+    get_property(done GLOBAL PROPERTY VDX_EMULATED_${target})
+    if(done)
+      set(${out} ${script} PARENT_SCOPE)
+      return()
+    endif()
+    set_property(GLOBAL PROPERTY VDX_EMULATED_${target} TRUE)
     file(GENERATE OUTPUT ${script}
          CONTENT "#!/bin/sh\nexec ${words}'$<TARGET_FILE:${target}>' \"$@\"\n"
          FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
