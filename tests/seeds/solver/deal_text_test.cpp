@@ -34,7 +34,9 @@ TEST(DealText, NumbersAndLettersAndWhyNot) {
     const auto pile = ParseDeal(c.text, error);
     if (!c.error) {
       EXPECT_TRUE(pile.has_value()) << c.text << ": " << error;
-      if (pile) EXPECT_EQ(DeckProblem(*pile), "");
+      if (pile) {
+        EXPECT_EQ(DeckProblem(*pile), "");
+      }
     } else {
       EXPECT_FALSE(pile.has_value()) << c.text;
       EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
