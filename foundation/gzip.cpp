@@ -1,6 +1,9 @@
 #include "foundation/gzip.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
+
+#include <memory>
 
 #include <algorithm>
 #include <cstring>
@@ -60,11 +63,34 @@ namespace {
 // Inflates one gzip stream into `out` (a byte container). The stream's trailer
 // holds the plain size (mod 2^32), which sizes the output in one step for all but
 // damaged or huge streams.
+// The common case, a stream of one member and nothing after it, inflated in one
+// call into a buffer of the size its trailer states (libdeflate checks the CRC
+// and the size, and is faster than zlib's stream). False when that does not
+// apply: the stream reader then decides, with its own errors.
+template <class Out>
+bool InflateWhole(const std::uint8_t* data, std::size_t size, Out& out) {
+  if (size < 18) return false;
+  const std::uint32_t isize = static_cast<std::uint32_t>(data[size - 4]) |
+                              static_cast<std::uint32_t>(data[size - 3]) << 8 |
+                              static_cast<std::uint32_t>(data[size - 2]) << 16 |
+                              static_cast<std::uint32_t>(data[size - 1]) << 24;
+  if (isize / 1032 > size || isize > (std::uint32_t{256} << 20)) return false;
+  std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> d(libdeflate_alloc_decompressor(),
+                                                                                 &libdeflate_free_decompressor);
+  if (!d) return false;
+  out.resize(isize);
+  std::size_t inUsed = 0, outUsed = 0;
+  const auto rc = libdeflate_gzip_decompress_ex(d.get(), data, size, out.data(), out.size(), &inUsed, &outUsed);
+  return rc == LIBDEFLATE_SUCCESS && inUsed == size && outUsed == isize;
+}
+
 template <class Out>
 void Inflate(const std::uint8_t* data, std::size_t size, Out& out) {
   out.clear();
   // No input reads as no output, as a stream reader sees it.
   if (size == 0) return;
+  if (InflateWhole(data, size, out)) return;
+  out.clear();
   z_stream zs{};
   if (inflateInit2(&zs, 15 + 16) != Z_OK) throw Exception("gzip: inflateInit2 failed");
   std::size_t hint = 1024;

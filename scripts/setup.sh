@@ -13,7 +13,7 @@ PACKAGES=(
   libluajit-5.1-dev luajit
   nlohmann-json3-dev
   libprotobuf-dev protobuf-compiler libabsl-dev
-  zlib1g-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev sqlite3 libpugixml-dev
+  zlib1g-dev libdeflate-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev sqlite3 libpugixml-dev
   libpng-dev libfreetype-dev libfribidi-dev
   libcli11-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev googletest

@@ -1,5 +1,6 @@
 #include "seeds/util/xxtea.h"
 
+#include <bit>
 #include <cstring>
 
 #include "build_settings.h"
@@ -13,17 +14,27 @@ namespace {
 
 constexpr std::uint32_t kDelta = build_settings::kXxteaDelta;
 
+// Little-endian words of the bytes, the last one completed with zero bytes; on
+// a little-endian machine that is the bytes themselves.
 std::vector<std::uint32_t> ToWords(const std::uint8_t* data, std::size_t size, bool includeLength) {
   std::size_t n = (size + 3) / 4;
   std::vector<std::uint32_t> v(includeLength ? n + 1 : n, 0);
-  for (std::size_t i = 0; i < size; ++i) v[i >> 2] |= std::uint32_t(data[i]) << ((i & 3) << 3);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (size > 0) std::memcpy(v.data(), data, size);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) v[i >> 2] |= std::uint32_t(data[i]) << ((i & 3) << 3);
+  }
   if (includeLength) v[n] = static_cast<std::uint32_t>(size);
   return v;
 }
 
 Bytes FromWords(const std::vector<std::uint32_t>& v) {
   Bytes out(v.size() * 4);
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(v[i >> 2] >> ((i & 3) << 3));
+  if constexpr (std::endian::native == std::endian::little) {
+    if (!out.empty()) std::memcpy(out.data(), v.data(), out.size());
+  } else {
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(v[i >> 2] >> ((i & 3) << 3));
+  }
   return out;
 }
 
@@ -91,7 +102,7 @@ std::string XXTEA::VDXResDecrypt(std::string_view text) {
   if (cipher.empty()) throw ArgumentError("Encrypted text has an empty payload.");
   std::optional<Bytes> plain = Decrypt(cipher, std::string_view(build_settings::kResKey));
   if (!plain) throw ArgumentError("Encrypted text does not decrypt with the resource key.");
-  return ToText(GZip::Decompress(*plain));
+  return GZip::DecompressToText(*plain);
 }
 
 std::string XXTEA::VDXResEncrypt(std::string_view text) {
