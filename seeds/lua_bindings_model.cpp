@@ -237,7 +237,13 @@ void RegisterConfig(lua::State& s) {
         return *list;
       })
       .Method("GetChallengeSeedItem", &SeedGroup::GetChallengeSeedItem);
+  lua::Class<ClockRandom>(s, "SolitaireSeed.ClockRandom")
+      .Method("Next", [](ClockRandom& r, std::int32_t maxExclusive) { return r.Next(maxExclusive); })
+      .Method("Next", [](ClockRandom& r, std::int32_t minValue, std::int32_t maxExclusive) {
+        return r.Next(minValue, maxExclusive);
+      });
   lua::Class<SeedConfigModel>(s, "SolitaireSeed.SeedConfigModel")
+      .Property("random", [](SeedConfigModel& m) { return &m.random; })
       .Field("LimitOpenIndex", &SeedConfigModel::LimitOpenIndex)
       .Field("CurSeedConstant", &SeedConfigModel::CurSeedConstant)
       .Property("items", [](const SeedConfigModel& m) { return m.items; })

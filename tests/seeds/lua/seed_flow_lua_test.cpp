@@ -206,6 +206,22 @@ TEST_F(SeedFlowLuaTest, GeneratorAndCardFormsMatchTheScripts) {
   EXPECT_EQ(Str("SolitaireSeed.SeedModel.KEY"), "SEED_MODLE_KEY");
 }
 
+// The configuration model's own generator draws in the ranges it is asked for.
+TEST_F(SeedFlowLuaTest, ConfigModelGeneratorStaysInRange) {
+  NewState({}, {});
+  L->DoString(R"lua(
+    local r = SolitaireSeed.SeedSystem.ConfigModel.random
+    InRange = true
+    for i = 1, 200 do
+      local a, b = r:Next(100), r:Next(-3, 4)
+      if a < 0 or a > 99 or b < -3 or b > 3 then InRange = false end
+    end
+    Empty = r:Next(0) == 0 and r:Next(5, 5) == 5
+  )lua");
+  EXPECT_TRUE(L->Eval<bool>("InRange"));
+  EXPECT_TRUE(L->Eval<bool>("Empty"));
+}
+
 // 64-bit words reach scripts as decimal text, whole: a Lua number would drop
 // the low bits of a word above 2^53.
 TEST_F(SeedFlowLuaTest, SixtyFourBitWordsKeepEveryBit) {
