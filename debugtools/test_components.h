@@ -34,7 +34,7 @@ void from_json(const nlohmann::json& j, TestLuaViewItem& item);
 // {"prefabName", "viewLayer"}) in place before "awake" and "start" run.
 class TestLuaBehaviour : public LuaBehaviour {
  public:
-  const char* TypeName() const override { return "TestLuaBehaviour"; }
+  VDX_OBJECT_TYPE(TestLuaBehaviour, LuaBehaviour)
   std::vector<TestLuaViewItem> luaViewConstList;
   std::vector<TestLuaViewItem> luaViewPopList;
 
@@ -48,7 +48,7 @@ class TestLuaBehaviour : public LuaBehaviour {
 // CallLuaFile with both lists.
 class TestDelayCall : public engine::Component {
  public:
-  const char* TypeName() const override { return "TestDelayCall"; }
+  VDX_OBJECT_TYPE(TestDelayCall, engine::Component)
   unsigned FrameHooks() const override { return 0; }
   std::string CallLuaFile;
   std::vector<TestLuaViewItem> luaViewConstList;

@@ -12,7 +12,7 @@ namespace VDX {
 
 class LuaBind : public engine::Component {
  public:
-  const char* TypeName() const override { return "LuaBind"; }
+  VDX_OBJECT_TYPE(LuaBind, engine::Component)
   unsigned FrameHooks() const override { return 0; }
   struct Item {
     std::string name;
@@ -25,7 +25,7 @@ class LuaBind : public engine::Component {
 
 class LuaGameObjectBinding : public engine::Component {
  public:
-  const char* TypeName() const override { return "LuaGameObjectBinding"; }
+  VDX_OBJECT_TYPE(LuaGameObjectBinding, engine::Component)
   unsigned FrameHooks() const override { return 0; }
   std::string LuaFilePath;
   std::vector<engine::Ref<engine::GameObject>> Injections;
@@ -39,7 +39,7 @@ class Bind : public engine::Component {
     return engine::MakeEnumNames<BindType>({{"DefaultOrbisElement", DefaultOrbisElement}, {"Element", Element},
         {"Component", Component}});
   }
-  const char* TypeName() const override { return "Bind"; }
+  VDX_OBJECT_TYPE(Bind, engine::Component)
   unsigned FrameHooks() const override { return 0; }
   BindType bindType = BindType::DefaultOrbisElement;  // scene field "BindType"
   // Scene and script name "TypeName" (the C++ name is taken by Object::TypeName()).
@@ -55,7 +55,7 @@ class Bind : public engine::Component {
 
 class Coroutine_Runner : public engine::Component {
  public:
-  const char* TypeName() const override { return "Coroutine_Runner"; }
+  VDX_OBJECT_TYPE(Coroutine_Runner, engine::Component)
   unsigned FrameHooks() const override { return 0; }
 };
 

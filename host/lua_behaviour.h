@@ -27,7 +27,7 @@ struct Injection {
 class LuaBehaviour : public engine::Component {
  public:
   LuaBehaviour() { wantsGUI = true; }
-  const char* TypeName() const override { return "LuaBehaviour"; }
+  VDX_OBJECT_TYPE(LuaBehaviour, engine::Component)
   unsigned FrameHooks() const override { return kUpdate; }
 
   std::string LuaFilePath;

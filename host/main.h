@@ -13,7 +13,7 @@ namespace VDX {
 
 class EnterGame : public engine::Component {
  public:
-  const char* TypeName() const override { return "EnterGame"; }
+  VDX_OBJECT_TYPE(EnterGame, engine::Component)
   unsigned FrameHooks() const override { return 0; }
   void Start() override;
   static constexpr const char kMainScene[] = "VendrixScene";
@@ -21,7 +21,7 @@ class EnterGame : public engine::Component {
 
 class Main : public engine::Component {
  public:
-  const char* TypeName() const override { return "Main"; }
+  VDX_OBJECT_TYPE(Main, engine::Component)
   unsigned FrameHooks() const override { return kUpdate | kLateUpdate; }
 
   float widthInPixels = 0;

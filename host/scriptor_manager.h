@@ -16,7 +16,7 @@ class ScriptorManager : public MonoSingleton<ScriptorManager> {
  public:
   ScriptorManager();
   ~ScriptorManager() override;
-  const char* TypeName() const override { return "ScriptorManager"; }
+  VDX_OBJECT_TYPE(ScriptorManager, engine::Component)
   unsigned FrameHooks() const override { return kUpdate; }
 
   // RSA public key for signed script files (a build setting; scripts may read and

@@ -13,7 +13,7 @@ namespace VDX {
 class SDKMessengerLogic : public engine::Component {
  public:
   SDKMessengerLogic();
-  const char* TypeName() const override { return "SDKMessengerLogic"; }
+  VDX_OBJECT_TYPE(SDKMessengerLogic, engine::Component)
   unsigned FrameHooks() const override { return 0; }
   // Runs `msg` as the chunk "chunk" in the current script environment. An error
   // in the text goes to the engine log.

@@ -208,7 +208,12 @@ ClassBuilder::ClassBuilder(lua_State* L, std::string_view name, TypeInfo& info, 
   Core* core = CoreOf(L);
   if (!core) throw Error("not a state of this runtime");
   TopGuard guard(L);
+  // One script name per class, in every state: errors and type names read it
+  // from the one record.
+  if (info_.named && info_.name != name)
+    throw Error("cannot bind " + info_.name + " again as " + std::string(name));
   info_.name = std::string(name);
+  info_.named = true;
 
   lua_pushlightuserdata(L, &info_);
   lua_rawget(L, LUA_REGISTRYINDEX);

@@ -1,5 +1,7 @@
 #include "lua/type_info.h"
 
+#include <memory>
+#include <mutex>
 #include <typeindex>
 #include <unordered_map>
 
@@ -11,6 +13,19 @@ std::unordered_map<std::type_index, TypeInfo*>& DynamicTypes() {
   return map;
 }
 }  // namespace
+
+TypeInfo& RecordOf(const engine::ObjectType* type) {
+  static std::mutex mutex;
+  static std::unordered_map<const engine::ObjectType*, std::unique_ptr<TypeInfo>> records;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto& slot = records[type];
+  if (!slot) {
+    slot = std::make_unique<TypeInfo>();
+    slot->name = type->name;
+    slot->engineType = type;
+  }
+  return *slot;
+}
 
 void RegisterDynamicType(const std::type_info& t, TypeInfo* info) { DynamicTypes()[std::type_index(t)] = info; }
 

@@ -2,10 +2,15 @@
 // casts between them. One record per type, process-wide; a state keeps the
 // type's metatable in its registry under the record's address. Whether a value
 // is an engine object is known where it is pushed: its box keeps the object.
+// An engine object class has no record of its own here: its record is the one
+// keyed by its engine::ObjectType, so the engine and the scripts share one
+// identity per class.
 #pragma once
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+
+#include "engine/core/object.h"
 
 namespace lua::detail {
 
@@ -14,7 +19,16 @@ struct TypeInfo {
   const TypeInfo* parent = nullptr;   // declared base, if any
   void* (*toParent)(void*) = nullptr;    // Derived* -> Base*
   void* (*fromParent)(void*) = nullptr;  // Base* -> Derived* (dynamic_cast), polymorphic only
+  const engine::ObjectType* engineType = nullptr;  // set for engine object classes
+  bool named = false;  // bound under `name`; a class has one script name
 };
+
+// The record of an engine object class, one per ObjectType.
+TypeInfo& RecordOf(const engine::ObjectType* type);
+
+// An engine object class that declares its own type record.
+template <class T>
+concept EngineObjectType = requires { typename T::ObjectTypeSelf; } && std::is_same_v<typename T::ObjectTypeSelf, T>;
 
 template <class T>
 TypeInfo MakeTypeInfo() {
@@ -29,6 +43,9 @@ template <class T>
 TypeInfo& TypeOf() {
   if constexpr (!std::is_same_v<T, std::remove_cv_t<T>>) {
     return TypeOf<std::remove_cv_t<T>>();
+  } else if constexpr (EngineObjectType<T>) {
+    static TypeInfo& info = RecordOf(T::StaticType());
+    return info;
   } else {
     static TypeInfo info = MakeTypeInfo<T>();
     return info;

@@ -25,7 +25,7 @@ class ResManager : public MonoSingleton<ResManager>, public ResContext {
   ResManager() = default;
   // Resources that outlive the registry forget it.
   ~ResManager() override;
-  const char* TypeName() const override { return "ResManager"; }
+  VDX_OBJECT_TYPE(ResManager, engine::Component)
 
   // Reads the active package's configuration from the load root and its tables.
   static void Init();

@@ -23,7 +23,7 @@ class TextAsset : public Object {
  public:
   TextAsset() = default;
   explicit TextAsset(std::vector<std::uint8_t> data, std::string name = {});
-  const char* TypeName() const override { return "TextAsset"; }
+  VDX_OBJECT_TYPE(TextAsset, Object)
   std::string text() const;
   const std::vector<std::uint8_t>& bytes() const { return data_; }
   std::size_t dataSize() const { return data_.size(); }
@@ -53,7 +53,7 @@ class Texture2D : public Object {
  public:
   Texture2D() = default;
   Texture2D(int width, int height);
-  const char* TypeName() const override { return "Texture2D"; }
+  VDX_OBJECT_TYPE(Texture2D, Object)
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -93,7 +93,7 @@ class Texture2D : public Object {
 // A rectangle of a texture with a pivot, drawn at pixelsPerUnit.
 class Sprite : public Object {
  public:
-  const char* TypeName() const override { return "Sprite"; }
+  VDX_OBJECT_TYPE(Sprite, Object)
   // rect in pixels (y from the bottom), pivot normalised within the rect.
   static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect,
                                         Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f);
@@ -119,7 +119,7 @@ class Sprite : public Object {
 class GameObjectTemplate : public Object {
  public:
   explicit GameObjectTemplate(std::shared_ptr<const nlohmann::json> tree, std::string name = {});
-  const char* TypeName() const override { return "GameObjectTemplate"; }
+  VDX_OBJECT_TYPE(GameObjectTemplate, Object)
   const std::shared_ptr<const nlohmann::json>& tree() const { return tree_; }
 
  protected:

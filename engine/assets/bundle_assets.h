@@ -22,7 +22,7 @@ namespace engine {
 // Named sprites cut from one texture.
 class SpriteAtlas : public Object {
  public:
-  const char* TypeName() const override { return "SpriteAtlas"; }
+  VDX_OBJECT_TYPE(SpriteAtlas, Object)
   int spriteCount() const { return static_cast<int>(sprites_.size()); }
   // The sprite of that name; null when the atlas has none.
   std::shared_ptr<Sprite> GetSprite(const std::string& name) const;
@@ -45,7 +45,7 @@ class SpriteAtlas : public Object {
 // from the header; otherwise they stay 0.
 class AudioClip : public Object {
  public:
-  const char* TypeName() const override { return "AudioClip"; }
+  VDX_OBJECT_TYPE(AudioClip, Object)
   const std::vector<std::uint8_t>& data() const { return data_; }
   int channels() const { return channels_; }
   int frequency() const { return frequency_; }
@@ -67,7 +67,7 @@ class AudioClip : public Object {
 // A shader: its name and its source or description as stored.
 class Shader : public Object {
  public:
-  const char* TypeName() const override { return "Shader"; }
+  VDX_OBJECT_TYPE(Shader, Object)
   const std::string& source() const { return source_; }
   void SetSource(std::string s) { source_ = std::move(s); }
 
@@ -91,7 +91,7 @@ class Shader : public Object {
 // e.g. {"shader": "Sprites/Default", "properties": {"_Color": [1,1,1,1]}}).
 class Material : public Object {
  public:
-  const char* TypeName() const override { return "Material"; }
+  VDX_OBJECT_TYPE(Material, Object)
   const std::string& shaderName() const { return shaderName_; }
   const nlohmann::json& properties() const { return properties_; }
   bool HasProperty(const std::string& name) const { return properties_.is_object() && properties_.contains(name); }
@@ -118,7 +118,7 @@ class Material : public Object {
 // A triangle mesh: {"vertices": [x,y,z, ...], "triangles": [i, ...], "uv": [u,v, ...]}.
 class Mesh : public Object {
  public:
-  const char* TypeName() const override { return "Mesh"; }
+  VDX_OBJECT_TYPE(Mesh, Object)
   std::vector<Vector3> vertices;
   std::vector<int> triangles;
   std::vector<Vector2> uv;
@@ -127,7 +127,7 @@ class Mesh : public Object {
 // A scene carried by a bundle: its name and its scene file JSON.
 class SceneAsset : public Object {
  public:
-  const char* TypeName() const override { return "SceneAsset"; }
+  VDX_OBJECT_TYPE(SceneAsset, Object)
   const std::shared_ptr<const nlohmann::json>& tree() const { return tree_; }
   void SetTree(std::shared_ptr<const nlohmann::json> t) { tree_ = std::move(t); }
 

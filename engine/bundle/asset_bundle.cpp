@@ -52,14 +52,6 @@ std::shared_ptr<AssetBundle> OpenOrLog(std::shared_ptr<const BundleData> data, c
 
 }  // namespace
 
-const ObjectType* TypeOfObject(const Object* o) {
-  for (const AssetKindInfo* k : AllAssetKinds())
-    if (k->type()->isInstance(o)) return k->type();
-  for (const ObjectType* t : {TypeOf<AssetBundle>(), TypeOf<GameObject>()})
-    if (t->isInstance(o)) return t;
-  return TypeOf<Object>();
-}
-
 // ---- requests ----
 
 struct AssetBundleCreateRequest::FileRead {

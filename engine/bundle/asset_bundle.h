@@ -71,7 +71,7 @@ class AssetBundle : public Object {
  public:
   explicit AssetBundle(std::shared_ptr<const BundleData> data);
   ~AssetBundle() override;
-  const char* TypeName() const override { return "AssetBundle"; }
+  VDX_OBJECT_TYPE(AssetBundle, Object)
 
   // ---- loading ----
   // Null (and an error line) when the file is missing, is not a complete bundle,

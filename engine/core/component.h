@@ -31,7 +31,7 @@ class Component : public Object {
   Transform* transform() const;
   const std::string& name() const override;
   void set_name(std::string n) override;
-  const char* TypeName() const override { return "Component"; }
+  VDX_OBJECT_TYPE(Component, Object)
 
   bool enabled() const { return enabled_; }
   void set_enabled(bool value);

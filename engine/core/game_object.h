@@ -18,7 +18,7 @@ class GameObject : public Object {
   // Creates a live object in the active scene (root of the hierarchy).
   static GameObject* Create(const std::string& name = "New Game Object");
   ~GameObject() override;
-  const char* TypeName() const override { return "GameObject"; }
+  VDX_OBJECT_TYPE(GameObject, Object)
 
   Transform* transform() const { return transform_; }
   bool activeSelf() const { return activeSelf_; }

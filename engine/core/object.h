@@ -11,6 +11,46 @@
 namespace engine {
 
 class GameObject;
+class Object;
+
+// The one type record of an engine object class: its name (used by the log,
+// scene files and, through the binding's record keyed by this one, the script
+// binding), its declared base and an instance check. One record per class,
+// declared in the class with VDX_OBJECT_TYPE; compare records by pointer.
+struct ObjectType {
+  const char* name;
+  const ObjectType* base;  // null only for Object
+  bool (*isInstance)(const Object*);
+
+  // True when `other` is this type or derives from it along the declared bases.
+  bool IsAssignableFrom(const ObjectType* other) const {
+    for (const ObjectType* t = other; t; t = t->base)
+      if (t == this) return true;
+    return false;
+  }
+};
+
+namespace detail {
+template <class T>
+bool IsInstanceOf(const Object* o) {
+  return o != nullptr && dynamic_cast<const T*>(o) != nullptr;
+}
+}  // namespace detail
+
+// Declares the type record of an engine object class, in a public section:
+//   class Sprite : public Object {
+//    public:
+//     VDX_OBJECT_TYPE(Sprite, Object)
+// The class name is its type name (VDX_OBJECT_TYPE_NAMED gives another); Base
+// is the base class the record chains to.
+#define VDX_OBJECT_TYPE(Self, Base) VDX_OBJECT_TYPE_NAMED(Self, Base, #Self)
+#define VDX_OBJECT_TYPE_NAMED(Self, Base, Name)                                                       \
+  using ObjectTypeSelf = Self;                                                                        \
+  static const ::engine::ObjectType* StaticType() {                                                   \
+    static const ::engine::ObjectType type{Name, Base::StaticType(), &::engine::detail::IsInstanceOf<Self>}; \
+    return &type;                                                                                     \
+  }                                                                                                   \
+  const ::engine::ObjectType* GetType() const override { return StaticType(); }
 
 enum class HideFlags : int { None = 0, DontSave = 1 };
 
@@ -39,8 +79,15 @@ class Object : public std::enable_shared_from_this<Object> {
   // Keeps a scene object's root (and so the whole tree) across scene loads.
   static void DontDestroyOnLoad(Object* obj);
 
+  using ObjectTypeSelf = Object;
+  static const ObjectType* StaticType() {
+    static const ObjectType type{"Object", nullptr, &detail::IsInstanceOf<Object>};
+    return &type;
+  }
+  // The record of the object's own class (the nearest one that declares it).
+  virtual const ObjectType* GetType() const { return StaticType(); }
   // Type name used by the log, scene files and the script binding.
-  virtual const char* TypeName() const { return "Object"; }
+  const char* TypeName() const { return GetType()->name; }
 
   // Internal: performs destruction now. Subclasses override OnDestroyNow to
   // release what they own; they must call the base.

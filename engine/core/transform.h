@@ -10,7 +10,7 @@ namespace engine {
 class Transform : public Component {
  public:
   Transform();
-  const char* TypeName() const override { return "Transform"; }
+  VDX_OBJECT_TYPE(Transform, Component)
   unsigned FrameHooks() const override { return 0; }
 
   Transform* parent() const { return parent_; }

@@ -23,7 +23,7 @@ class DesktopResolution {
 // below the minimum are raised. Does nothing on phones or in full screen.
 class WindowRatioLock : public Component {
  public:
-  const char* TypeName() const override { return "WindowRatioLock"; }
+  VDX_OBJECT_TYPE(WindowRatioLock, Component)
   unsigned FrameHooks() const override { return kLateUpdate; }
 
   float ratioWidth = 9;

@@ -9,7 +9,7 @@ namespace SolitaireSeed {
 
 class SeedSetting : public engine::Component {
  public:
-  const char* TypeName() const override { return "SeedSetting"; }
+  VDX_OBJECT_TYPE(SeedSetting, engine::Component)
   unsigned FrameHooks() const override { return 0; }
 
   // Kept for the scripts; the seed downloads always pass an empty fallback.

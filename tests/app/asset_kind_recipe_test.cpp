@@ -29,17 +29,12 @@ namespace recipe {
 // colour is the texture's pixel at (x, y).
 class Palette : public engine::Object {
  public:
-  const char* TypeName() const override { return "Palette"; }
+  VDX_OBJECT_TYPE(Palette, engine::Object)
   std::shared_ptr<engine::Texture2D> texture;
   std::map<std::string, engine::Color> colours;
 };
 
 }  // namespace recipe
-
-template <> struct engine::ObjectTypeTraits<recipe::Palette> {
-  static const char* Name() { return "Palette"; }
-  using Base = engine::Object;
-};
 
 namespace recipe {
 

@@ -196,7 +196,7 @@ TEST_F(EngineBindings, WebRequestCompletesThroughAScriptHandler) {
 }
 
 struct Spinner : engine::Component {
-  const char* TypeName() const override { return "Spinner"; }
+  VDX_OBJECT_TYPE(Spinner, engine::Component)
   float speed = 1;
   std::string label = "s";
 };
@@ -235,7 +235,7 @@ TEST_F(EngineBindings, ComponentSerializedFieldsAndErrors) {
 // scripts from there.
 struct Lamp : engine::Component {
   enum class Mode : int { Off = 0, Steady = 1, Blink = 2 };
-  const char* TypeName() const override { return "LuaTestLamp"; }
+  VDX_OBJECT_TYPE_NAMED(Lamp, engine::Component, "LuaTestLamp")
   std::string label = "lamp";
   int level = 3;
   bool lit = false;
@@ -298,7 +298,7 @@ TEST_F(EngineBindings, SerializedFieldsFromTheRegistryAreTypedScriptProperties) 
   EXPECT_EQ(type->FindField("level")->get(*lamp), nlohmann::json(7));
 
   struct Unregistered : engine::Component {
-    const char* TypeName() const override { return "Unregistered"; }
+    VDX_OBJECT_TYPE(Unregistered, engine::Component)
   };
   try {
     lua::BindSerializedFields(lua::Class<Unregistered, engine::Component>(*state, "Test.Unregistered"));
