@@ -20,7 +20,7 @@ class HttpManager : public MonoSingleton<HttpManager> {
   using RequestPtr = std::shared_ptr<engine::WebRequest>;
   using Callback = std::function<void(RequestPtr)>;
 
-  const char* TypeName() const override { return "HttpManager"; }
+  VDX_OBJECT_TYPE(HttpManager, engine::Component)
   unsigned FrameHooks() const override { return 0; }
 
   void SendWebRequest(RequestPtr request, Callback callback);

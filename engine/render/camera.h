@@ -42,7 +42,7 @@ class Camera : public Component {
  public:
   Camera();
   ~Camera() override;
-  const char* TypeName() const override { return "Camera"; }
+  VDX_OBJECT_TYPE(Camera, Component)
   unsigned FrameHooks() const override { return 0; }
 
   bool orthographic = true;

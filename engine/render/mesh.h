@@ -33,7 +33,7 @@ class Mesh : public Object {
  public:
   Mesh() = default;
   ~Mesh() override;
-  const char* TypeName() const override { return "Mesh"; }
+  VDX_OBJECT_TYPE(Mesh, Object)
 
   const std::vector<Vector3>& vertices() const { return vertices_; }
   void set_vertices(std::vector<Vector3> v);

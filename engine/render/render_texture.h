@@ -20,7 +20,7 @@ class RenderTexture : public Object {
  public:
   RenderTexture(int width, int height, int depth = 0, RenderTextureFormat format = RenderTextureFormat::ARGB32);
   ~RenderTexture() override;
-  const char* TypeName() const override { return "RenderTexture"; }
+  VDX_OBJECT_TYPE(RenderTexture, Object)
 
   int width() const { return width_; }
   int height() const { return height_; }

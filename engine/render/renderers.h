@@ -41,7 +41,7 @@ class Renderer : public Component {
  public:
   Renderer();
   ~Renderer() override;
-  const char* TypeName() const override { return "Renderer"; }
+  VDX_OBJECT_TYPE(Renderer, Component)
   unsigned FrameHooks() const override { return 0; }
 
   int sortingLayerID = 0;
@@ -84,7 +84,7 @@ constexpr auto EnumNames(SpriteDrawMode) {
 
 class SpriteRenderer : public Renderer {
  public:
-  const char* TypeName() const override { return "SpriteRenderer"; }
+  VDX_OBJECT_TYPE(SpriteRenderer, Renderer)
   std::shared_ptr<Sprite> sprite;
   Color color = Color::white();
   bool flipX = false;
@@ -108,7 +108,7 @@ class SpriteRenderer : public Renderer {
 
 class MeshFilter : public Component {
  public:
-  const char* TypeName() const override { return "MeshFilter"; }
+  VDX_OBJECT_TYPE(MeshFilter, Component)
   unsigned FrameHooks() const override { return 0; }
   std::shared_ptr<Mesh> sharedMesh;
   // This filter's mesh (created empty on first use).
@@ -121,7 +121,7 @@ class MeshFilter : public Component {
 
 class MeshRenderer : public Renderer {
  public:
-  const char* TypeName() const override { return "MeshRenderer"; }
+  VDX_OBJECT_TYPE(MeshRenderer, Renderer)
   Bounds bounds() const override;
   void Collect(DrawList& list, const Camera& camera, float distance) override;
 

@@ -64,7 +64,7 @@ struct ShaderPass {
 // resources' shader asset give this one.
 class Shader : public engine::Shader {
  public:
-  const char* TypeName() const override { return "Shader"; }
+  VDX_OBJECT_TYPE(Shader, engine::Shader)
   // The name an @shader line declares stays: it is the name Find knows, and
   // loading the asset from a bundle names it after its file otherwise.
   void set_name(std::string n) override {
