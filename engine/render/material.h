@@ -23,7 +23,7 @@ class Material : public engine::Material {
   explicit Material(std::shared_ptr<Shader> shader = nullptr);
   // An independent copy of `other` (values and shader; the name gets no suffix).
   static std::shared_ptr<Material> CopyOf(const Material& other);
-  VDX_OBJECT_TYPE(Material, Object)
+  VDX_OBJECT_TYPE(Material, engine::Material)
 
   Shader* shader() const { return shader_.get(); }
   const std::shared_ptr<Shader>& sharedShader() const { return shader_; }
