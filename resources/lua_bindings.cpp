@@ -230,6 +230,8 @@ void RegisterRegistry(lua::State& s) {
       .Method("ClearAllIEnumeratorTask", &ResManager::ClearAllIEnumeratorTask)
       .Method("ClearAll", &ResManager::ClearAll)
       .Method("PrintResInfo", &ResManager::PrintResInfo)
+      .Method("OnSingletonInit", [](ResManager& m) { m.OnSingletonInit(); })
+      .Method("Dispose", [](ResManager& m) { m.Dispose(); })
       .Property("ResCount", [](const ResManager& m) { return static_cast<int>(m.ResCount()); });
 
   Class<ResLoader>(s, "VDX.ResLoader")

@@ -176,3 +176,22 @@ TEST_F(ResLuaTest, KindsListenersAndTaskQueueFromScripts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A script disposing of the registry: the object goes at the end of the frame,
+// and the next Instance is a new registry.
+TEST_F(ResLuaTest, DisposedRegistryIsMadeAgain) {
+  state->DoString(R"(
+    First = VDX.ResManager.Instance
+    First:OnSingletonInit()
+    First:Dispose()
+    StillThere = VDX.ResManager.Instance == First
+  )");
+  EXPECT_TRUE(Flag("StillThere"));
+  player->Step(1.0f / 60);
+  state->DoString("Second = VDX.ResManager.Instance  Fresh = Second ~= nil and Second ~= First and Second.ResCount == 0");
+  EXPECT_TRUE(Flag("Fresh"));
+}
+
+}  // namespace
