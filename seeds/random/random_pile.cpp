@@ -33,10 +33,14 @@ struct ByteList {
     for (int i = 0; i < 52; ++i) b[i] = static_cast<std::uint8_t>(i);
   }
 
-  // Returns the byte at position j and removes it.
+  // Returns the byte at position j and removes it. Two copies of a fixed size
+  // through a buffer: the compiler turns them into a few vector loads and
+  // stores, where an overlapping memmove would be a library call per card.
   std::uint8_t Take(int j) {
     const std::uint8_t value = b[j];
-    std::memmove(b + j, b + j + 1, kMove);
+    std::uint8_t tail[kMove];
+    std::memcpy(tail, b + j + 1, kMove);
+    std::memcpy(b + j, tail, kMove);
     return value;
   }
 };
