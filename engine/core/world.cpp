@@ -138,9 +138,25 @@ void World::RunStarts() {
   pendingStart_.clear();
 }
 
+// Components live wherever they were allocated: past a few thousand the loop
+// would wait on memory for each one. Asking for the component a few entries
+// ahead keeps the per-component cost flat as the world grows.
+constexpr size_t kPrefetchAhead = 48;
+
+// The lines a hook call reads: a component is a few lines long (its table of
+// calls first, the loop's flags, a subclass's own fields after the base's).
+inline void PrefetchForCall(const Component* c) {
+  const char* p = reinterpret_cast<const char*>(c);
+  for (int line = 0; line < 4; ++line) __builtin_prefetch(p + 64 * line);
+}
+
 void World::RunUpdate() {
   size_t n = loop_.size();
   for (size_t i = 0; i < n; ++i) {
+    if (i + kPrefetchAhead < n) {
+      const Entry& ahead = loop_[i + kPrefetchAhead];
+      if (ahead.c && (ahead.hooks & Component::kUpdate)) PrefetchForCall(ahead.c);
+    }
     const Entry& e = loop_[i];
     if (!e.c || !(e.hooks & Component::kUpdate)) continue;
     Component* c = e.c;
@@ -167,6 +183,10 @@ void World::RunFixedUpdate() {
 void World::RunLateUpdate() {
   size_t n = loop_.size();
   for (size_t i = 0; i < n; ++i) {
+    if (i + kPrefetchAhead < n) {
+      const Entry& ahead = loop_[i + kPrefetchAhead];
+      if (ahead.c && (ahead.hooks & Component::kLateUpdate)) PrefetchForCall(ahead.c);
+    }
     const Entry& e = loop_[i];
     if (!e.c || !(e.hooks & Component::kLateUpdate)) continue;
     Component* c = e.c;
