@@ -84,7 +84,7 @@ Result Run(const Comparison& c, bool smoke) {
     theirs.push_back(b);
   }
   const double mo = Median(ours), mt = Median(theirs);
-  std::printf("  %s: ours median %.3f ms, %s median %.3f ms (%d interleaved pairs)\n", c.what.c_str(), mo * 1e3,
+  std::printf("  %s: ours median %.4g ms, %s median %.4g ms (%d interleaved pairs)\n", c.what.c_str(), mo * 1e3,
               c.peer.c_str(), mt * 1e3, rounds);
   const bool atMost = c.kind == Comparison::Target::OursAtMost;
   const double ratio = atMost ? (mt > 0 ? mo / mt : 0) : (mo > 0 ? mt / mo : 0);
