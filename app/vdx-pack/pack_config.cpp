@@ -75,7 +75,9 @@ PackConfig LoadPackConfig(const std::filesystem::path& file) {
     json j;
     try {
         j = json::parse(in);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Not only syntax errors: a number too large for a double is an
+        // out-of-range error of the parser.
         Fail(file, std::string("is not valid JSON: ") + e.what());
     }
     if (!j.is_object()) Fail(file, "must hold a JSON object");

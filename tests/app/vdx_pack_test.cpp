@@ -166,6 +166,8 @@ TEST_F(VdxPackTest, BadConfigsAreRefusedWithTheReason) {
         {R"({"packages": [{"name": "p", "bundles": [{"name": "x.ab", "assets": [{"path": "data/levels.json", "type": "Banana"}]}]}]})",
          "unknown asset type \"Banana\""},
         {"{not json", "is not valid JSON"},
+        // A number past the range of a double is the parser's out-of-range error.
+        {R"({"resVersion": 61111111111e12220})", "is not valid JSON"},
     };
     out = root / "out";
     for (const auto& c : cases) {
