@@ -405,10 +405,21 @@ void RegisterConfig(lua::State& s) {
       .Field("Name", &FileData::Name)
       .Field("Md5", &FileData::Md5)
       .Field("Size", &FileData::Size);
+  Class<GroupData>(s, "VDX.GroupData")
+      .Constructor<>()
+      .Field("Name", &GroupData::Name)
+      .Field("DataList", &GroupData::DataList)
+      .Method("HasSame", &GroupData::HasSame);
+  // Groups reach the scripts as copies: a pointer into GroupList would dangle
+  // once the list grows.
+  auto groupCopy = [](GroupData* g) { return g ? std::optional<GroupData>(*g) : std::nullopt; };
   Class<ProjectManifest>(s, "VDX.ProjectManifest")
       .Constructor<>()
       .StaticFunction("Parse", &ProjectManifest::Parse)
       .Property("DataList", [](const ProjectManifest& m) { return m.DataList; })
+      .Property("GroupList", [](const ProjectManifest& m) { return m.GroupList; })
+      .Method("RemoveFileData", [groupCopy](ProjectManifest& m, N name) { return groupCopy(m.RemoveFileData(name)); })
+      .Method("GetGroupByName", [groupCopy](ProjectManifest& m, N name) { return groupCopy(m.GetGroupByName(name)); })
       .Method("ReSetDataList", &ProjectManifest::ReSetDataList)
       .Method("HasSame", &ProjectManifest::HasSame)
       .Method("AddData", &ProjectManifest::AddData)

@@ -1,5 +1,7 @@
 #include "resources/project_manifest.h"
 
+#include <charconv>
+#include <cstdlib>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -32,13 +34,21 @@ nlohmann::ordered_json FilesTo(const std::vector<FileData>& files) {
     nlohmann::ordered_json o;
     o["Name"] = f.Name;
     o["Md5"] = f.Md5;
-    o["Size"] = f.Size;
+    // The double nearest the float's shortest text prints as that text.
+    o["Size"] = std::strtod(FloatText(f.Size).c_str(), nullptr);
     arr.push_back(std::move(o));
   }
   return arr;
 }
 
 }  // namespace
+
+std::string FloatText(float value) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  if (ec != std::errc()) return "0";
+  return std::string(buf, end);
+}
 
 bool GroupData::HasSame(const FileData& data) const {
   for (const auto& f : DataList)
@@ -143,7 +153,7 @@ void ProjectManifest::AddData(const std::string& groupName, const FileData& data
 
 void ProjectManifest::PrintInfo() const {
   auto line = [](const FileData& f) {
-    return "name " + f.Name + "  md5  " + f.Md5 + " size  " + nlohmann::json(f.Size).dump();
+    return "name " + f.Name + "  md5  " + f.Md5 + " size  " + FloatText(f.Size);
   };
   reslog::I("__________________总长度" + std::to_string(DataList.size()) + "______________");
   for (const auto& f : DataList) reslog::I(line(f));

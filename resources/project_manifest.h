@@ -44,4 +44,8 @@ class ProjectManifest {
 };
 using ProjectManifestPtr = std::shared_ptr<ProjectManifest>;
 
+// A size as text: the shortest decimal that reads back as the same float
+// ("0.1", "2048"), never the widened double ("0.10000000149011612").
+std::string FloatText(float value);
+
 }  // namespace VDX

@@ -27,6 +27,12 @@
 #ifdef VDX_PLAYER_WITH_RESOURCES_LUA
 #include "resources/lua_bindings.h"
 #endif
+#ifdef VDX_PLAYER_WITH_HOTUPDATE
+#include "hotupdate/hot_candy_manager.h"
+#endif
+#ifdef VDX_PLAYER_WITH_HOTUPDATE_LUA
+#include "hotupdate/lua_bindings.h"
+#endif
 #ifdef VDX_PLAYER_WITH_DEBUGTOOLS
 #include "debugtools/test_components.h"
 #endif
@@ -90,6 +96,12 @@ const std::vector<LayerPart>& Parts() {
 #endif
 #ifdef VDX_PLAYER_WITH_RESOURCES_LUA
       LuaOpener("resources", &VDX::RegisterResourcesLua),
+#endif
+#ifdef VDX_PLAYER_WITH_HOTUPDATE
+      Components("hotupdate", &VDX::InstallHotUpdate),
+#endif
+#ifdef VDX_PLAYER_WITH_HOTUPDATE_LUA
+      LuaOpener("hotupdate", &VDX::RegisterHotUpdateLua),
 #endif
 #ifdef VDX_PLAYER_WITH_DEBUGTOOLS_LUA
       LuaOpener("debugtools", &VDX::RegisterDebugToolsLua),

@@ -1,0 +1,132 @@
+// The start-up decision and the activation copy of HotCandyManager.
+#include <chrono>
+#include <filesystem>
+
+#include "engine/core/application.h"
+#include "engine/io/player_prefs.h"
+#include "foundation/composite_format.h"
+#include "foundation/log.h"
+#include "host/build_config.h"
+#include "hotupdate/hot_candy_manager.h"
+#include "hotupdate/native_services.h"
+#include "hotupdate/package_files.h"
+#include "resources/res_kit_util.h"
+
+namespace fs = std::filesystem;
+
+namespace VDX {
+
+namespace {
+
+void DebugLog(const std::string& line) {
+  if (BuildConfig::Instance()->IsDebug()) Log::I(line);
+}
+
+std::string Verdict(bool ok) { return ok ? "True" : "False"; }
+
+// The installed-package check for the groups the current area needs. An empty
+// list (not even "Default" complete) never makes the candy package usable.
+bool CandyUsableForCurrentArea(const ResConfig* base) {
+  auto& st = *HotCandyManager::candyStatus;
+  if (st.checkGroupNames.empty()) return false;
+  const auto saved = st.willDownGroupNames;
+  st.willDownGroupNames = st.checkGroupNames;
+  const bool ok = ResKitUtil::CheckCandyAvailable(ResKitUtil::CandyPath(), base, true, false);
+  st.willDownGroupNames = saved;
+  Log::I("mirk11 avCandy 可用可用 avcandy " + Verdict(ok));
+  return ok;
+}
+
+}  // namespace
+
+std::int32_t HotCandyManager::CopyFromDownToCandy() {
+  const fs::path candy = ResKitUtil::CandyPath();
+  const fs::path down = ResKitUtil::CandyDownPath();
+  std::error_code ec;
+  fs::create_directories(candy, ec);
+  auto manifest = ResKitUtil::LoadProjectManifest(down.string());
+  std::vector<std::string> names;
+  if (manifest)
+    for (const auto& f : manifest->DataList) names.push_back(f.Name);
+  names.push_back("project.manifest");
+  Log::I(Format("mirk11 file count: {0}", {std::to_string(names.size())}));
+  for (const auto& name : names) {
+    const fs::path from = hotupdate::PathInside(down, name);
+    const fs::path to = hotupdate::PathInside(candy, name);
+    if (from.empty() || to.empty()) {
+      Log::E("mirk11 copy refused, the name leaves the package directory: " + name);
+      continue;
+    }
+    // Subdirectories of the package are created inside the candy directory;
+    // each copy is synced so that the download may be deleted right after.
+    std::string error;
+    if (!hotupdate::CopyFileSafely(from, to, true, &error)) Log::E("mirk11 copy failed: " + error);
+  }
+  hotupdate::SyncDirectory(candy);
+  Log::I("mirk11 copy over");
+  return static_cast<std::int32_t>(names.size());
+}
+
+void HotCandyManager::CheckStartGame() {
+  const bool enough = GetFreeSizeEnough();
+  if (!enough) {
+    hotupdate::SendEvent("g_not_enoughsize", "");
+    DebugLog("** 空间不足，本次不下载也不备份");
+  }
+  auto* build = BuildConfig::Instance();
+  if (!build->isBackupPack() && !build->isHotPatch()) {
+    ResKitUtil::InitCandyName(false);
+    return;
+  }
+  CheckDownStatus();
+  canDownCandy = enough;
+  auto base = ResKitUtil::LoadResConfig(engine::Application::streamingAssetsPath());
+  const std::string down = ResKitUtil::CandyDownPath();
+  if (ResKitUtil::CheckCandyDownAvailable(down, base.get(), true, false)) {
+    candyStatus->needDown = false;
+    const auto start = std::chrono::steady_clock::now();
+    DebugLog("** StartGame 有下载完成的资源可用");
+    Log::I("mirk11 下载可用");
+    std::error_code ec;
+    if (!fs::is_directory(ResKitUtil::CandyPath(), ec))
+      fs::create_directories(fs::path(ResKitUtil::CandyPath()) / ResKitUtil::DEFAULT_GROUP, ec);
+    auto downConfig = ResKitUtil::LoadResConfig(down);
+    CandyEventData event("success", downConfig ? downConfig->resVersion : std::string());
+    hotupdate::SendEvent("g_use_candy_start", event.ToJson());
+    event.g_ad_count = CopyFromDownToCandy();
+    const bool ok = ResKitUtil::CheckCandyAvailable(ResKitUtil::CandyPath(), base.get(), true, false);
+    Log::I("mirk11 avCandy 复制完成检查一下 avcandy " + Verdict(ok));
+    event.g_use_seconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count() /
+        1000.0;
+    if (ok) {
+      // The copies are on disk (synced by CopyFromDownToCandy) before the
+      // version is recorded and the download removed.
+      if (engine::PlayerPrefs::GetString(KEY_NOW_CANDY_VERSION, "") != event.g_res_version) {
+        engine::PlayerPrefs::SetString(KEY_NOW_CANDY_VERSION, event.g_res_version);
+        engine::PlayerPrefs::Save();
+      }
+      hotupdate::SendEvent("g_use_candy_ok", event.ToJson());
+      ResKitUtil::DeleteDownDir();
+      candyStatus->canUseAreaId = candyStatus->downAreaId;
+      Log::I("mirk11 复制完可用");
+      ResKitUtil::InitCandyName(true);
+      return;
+    }
+    event.msg = "fail";
+    hotupdate::SendEvent("g_use_candy_error", event.ToJson());
+  }
+  if (CandyUsableForCurrentArea(base.get())) {
+    ResKitUtil::InitCandyName(true);
+    return;
+  }
+  std::error_code ec;
+  const bool recorded = engine::PlayerPrefs::HasKey(KEY_NOW_CANDY_VERSION);
+  if (recorded || fs::is_directory(ResKitUtil::CandyPath(), ec)) {
+    CandyEventData event("error_candy", engine::PlayerPrefs::GetString(KEY_NOW_CANDY_VERSION, ""));
+    hotupdate::SendEvent("g_use_candy_error", event.ToJson());
+  }
+  ResKitUtil::InitCandyName(false);
+}
+
+}  // namespace VDX

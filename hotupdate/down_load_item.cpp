@@ -1,0 +1,221 @@
+#include "hotupdate/down_load_item.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/io/file_read.h"
+#include "engine/io/safe_write.h"
+#include "foundation/log.h"
+#include "hotupdate/down_load_manager.h"
+#include "hotupdate/native_services.h"
+#include "hotupdate/package_files.h"
+
+namespace fs = std::filesystem;
+
+namespace VDX {
+
+namespace {
+
+std::string InfoPath(const std::string& part) { return part + ".info"; }
+
+bool IsHttpUrl(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
+
+int StatusOf(const std::string& statusLine) {
+  // "HTTP/1.1 206 Partial Content"
+  auto sp = statusLine.find(' ');
+  if (sp == std::string::npos) return 0;
+  return std::atoi(statusLine.c_str() + sp + 1);
+}
+
+// Streams the body into the partial file. Only a 200 (start over) or a 206 that
+// continues exactly where the partial file ends is written; an error page never
+// is. The validator of the body is kept beside it so that a later transfer may
+// ask for the rest.
+class PartFileHandler : public engine::DownloadHandler {
+ public:
+  PartFileHandler(std::string part, std::uint64_t offset, engine::WebRequest* request, bool fileUrl)
+      : part_(std::move(part)), offset_(offset), request_(request), fileUrl_(fileUrl) {}
+  ~PartFileHandler() override { Close(); }
+
+  void ReceiveContentLength(std::uint64_t) override {}  // never buffered in memory
+
+  void ReceiveData(const char* bytes, std::size_t size) override {
+    if (!decided_) Decide();
+    if (fd_ < 0 || !error_.empty()) return;
+    while (size > 0) {
+      ssize_t n = ::write(fd_, bytes, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error_ = part_ + ": " + std::strerror(errno);
+        Close();
+        // A partial file we could not finish writing is not resumed from.
+        std::error_code ec;
+        fs::remove(part_, ec);
+        fs::remove(InfoPath(part_), ec);
+        return;
+      }
+      bytes += n;
+      size -= static_cast<std::size_t>(n);
+    }
+  }
+
+  bool CompleteContent(std::string* error) override {
+    if (!decided_) Decide();  // an empty body
+    if (fd_ >= 0 && ::fsync(fd_) != 0 && error_.empty()) error_ = part_ + ": " + std::strerror(errno);
+    Close();
+    if (!error_.empty()) {
+      if (error) *error = error_;
+      return false;
+    }
+    MarkDone();
+    return true;
+  }
+
+  // Whether the body was taken (a 200 or a matching 206) and written whole so far.
+  bool wrote() const { return wrote_ && error_.empty(); }
+  const std::string& error() const { return error_; }
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  void Decide() {
+    decided_ = true;
+    const int code = fileUrl_ ? 200 : StatusOf(request_->statusLine_);
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+    if (code == 206 && offset_ > 0) {
+      const std::string range = request_->GetResponseHeader("Content-Range");
+      if (range.rfind("bytes " + std::to_string(offset_) + "-", 0) != 0) {
+        error_ = "unexpected Content-Range \"" + range + "\"";
+        std::error_code ec;
+        fs::remove(part_, ec);
+        fs::remove(InfoPath(part_), ec);
+        return;
+      }
+      flags |= O_APPEND;
+    } else if (code == 200) {
+      flags |= O_TRUNC;
+      std::string validator = request_->GetResponseHeader("ETag");
+      if (validator.empty() || validator.rfind("W/", 0) == 0) validator = request_->GetResponseHeader("Last-Modified");
+      std::error_code ec;
+      if (validator.empty() || fileUrl_) {
+        fs::remove(InfoPath(part_), ec);
+      } else {
+        engine::SafeWriteFile(InfoPath(part_), validator);
+      }
+    } else {
+      return;  // an error page or an unknown answer: nothing is written
+    }
+    fd_ = ::open(part_.c_str(), flags, 0644);
+    if (fd_ < 0) {
+      error_ = part_ + ": " + std::strerror(errno);
+      return;
+    }
+    wrote_ = true;
+  }
+
+  std::string part_;
+  std::uint64_t offset_;
+  engine::WebRequest* request_;
+  bool fileUrl_;
+  bool decided_ = false;
+  bool wrote_ = false;
+  int fd_ = -1;
+  std::string error_;
+};
+
+}  // namespace
+
+DownLoadItem::DownLoadItem(std::string urlBase, std::string fileName, std::string savePath)
+    : m_Url(urlBase + "/" + fileName),
+      m_SavePath(std::move(savePath)),
+      m_FileName(std::move(fileName)),
+      m_SaveFilePath(m_SavePath + "/" + m_FileName) {}
+
+engine::Task DownLoadItem::Download(DownLoadItemCallback) { co_await engine::NextFrame{}; }
+
+DownLoadAsset::DownLoadAsset(std::string urlBase, std::string fileName, std::string savePath, float fileSize)
+    : DownLoadItem(std::move(urlBase), std::move(fileName), std::move(savePath)), m_fileSize(fileSize) {}
+
+int DownLoadAsset::TimeoutSeconds(float fileSize) {
+  return static_cast<int>(std::trunc(static_cast<double>(fileSize) / 1024.0 * 5.0 + 30.0));
+}
+
+bool DownLoadAsset::CreateFile(const std::string& filePath, const std::string& bytes) {
+  std::string error;
+  if (!engine::SafeWriteFile(filePath, bytes, &error)) {
+    Log::E("[DownLoadAsset] " + error);
+    return false;
+  }
+  return true;
+}
+
+engine::Task DownLoadAsset::Download(DownLoadItemCallback callback) {
+  const std::string part = PartPath(m_SaveFilePath);
+  const bool fileUrl = !IsHttpUrl(m_Url);
+  std::error_code ec;
+  // The name was checked by the manager; its subdirectories live inside the
+  // download directory.
+  fs::create_directories(fs::path(m_SaveFilePath).parent_path(), ec);
+  resumedFrom = 0;
+  std::string validator;
+  if (!fileUrl && fs::is_regular_file(part, ec)) {
+    engine::ReadWholeFile(InfoPath(part), validator);
+    const auto size = fs::file_size(part, ec);
+    if (!ec && size > 0 && !validator.empty()) resumedFrom = size;
+  }
+  m_WebRequest = engine::WebRequest::Create(m_Url);
+  auto handler = std::make_shared<PartFileHandler>(part, resumedFrom, m_WebRequest.get(), fileUrl);
+  m_WebRequest->downloadHandler = handler;
+  if (resumedFrom > 0) {
+    m_WebRequest->SetRequestHeader("Range", "bytes=" + std::to_string(resumedFrom) + "-");
+    m_WebRequest->SetRequestHeader("If-Range", validator);
+  }
+  m_StartDownLoad = true;
+  m_WebRequest->timeout = TimeoutSeconds(m_fileSize);
+  Log::I("[DownLoadAsset] 开始下载文件:" + m_Url);
+  auto op = m_WebRequest->SendWebRequest();
+  co_await engine::WaitUntilDone{op};
+  m_StartDownLoad = false;
+  handler->Close();
+  const auto result = m_WebRequest->result();
+  if (result != engine::WebRequestResult::Success) {
+    lastError = m_WebRequest->error();
+    if (m_WebRequest->responseCode() == 416) {
+      // The partial file is not a prefix of the server's file: start over.
+      fs::remove(part, ec);
+      fs::remove(InfoPath(part), ec);
+    }
+    Log::W("[DownLoadAsset] Download Error" + lastError + "   AssetName: " + m_FileName);
+    hotupdate::SendEvent("g_use_down_error", DownErrJson(m_FileName, lastError));
+  } else if (handler->wrote()) {
+    fs::rename(part, m_SaveFilePath, ec);
+    fs::remove(InfoPath(part), ec);
+    if (ec) Log::E("[DownLoadAsset] " + m_SaveFilePath + ": " + ec.message());
+    hotupdate::SyncDirectory(fs::path(m_SaveFilePath).parent_path());
+  }
+  if (callback) callback(this);
+}
+
+float DownLoadAsset::GetProcess() const {
+  if (!m_WebRequest) return 0.0f;
+  return std::trunc(m_WebRequest->downloadProgress());
+}
+
+std::int64_t DownLoadAsset::GetCurLength() const {
+  if (!m_WebRequest) return 0;
+  return static_cast<std::int64_t>(m_WebRequest->downloadedBytes());
+}
+
+void DownLoadAsset::Destory() {
+  if (m_WebRequest) m_WebRequest->Dispose();
+  m_WebRequest.reset();
+}
+
+}  // namespace VDX

@@ -1,0 +1,267 @@
+#include "hotupdate/down_load_manager.h"
+
+#include <filesystem>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/application.h"
+#include "foundation/composite_format.h"
+#include "foundation/log.h"
+#include "host/build_config.h"
+#include "host/script_calls.h"
+#include "hotupdate/package_files.h"
+#include "resources/res_kit_util.h"
+
+namespace fs = std::filesystem;
+
+namespace VDX {
+
+namespace {
+
+void DebugLog(const std::string& line) {
+  if (BuildConfig::Instance()->IsDebug()) Log::I(line);
+}
+
+bool FileMatches(const fs::path& path, const std::string& md5) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
+  return hotupdate::FileMd5(path) == md5;
+}
+
+}  // namespace
+
+std::string DownErr::ToJson() const {
+  nlohmann::ordered_json j;
+  j["name"] = name;
+  j["err"] = err;
+  return j.dump();
+}
+
+std::string DownErrJson(const std::string& name, const std::string& err) { return DownErr{name, err}.ToJson(); }
+
+void DownLoadManager::Script(std::string_view code) {
+  try {
+    if (RunScript) {
+      RunScript(code);
+    } else {
+      ScriptCalls::RunChunk(code);
+    }
+  } catch (const std::exception& e) {
+    // A broken hot-patch script must not stop the download.
+    Log::E(std::string("[DownLoadManager] ") + std::string(code) + ": " + e.what());
+  }
+}
+
+void DownLoadManager::SetDownLoadPath(const std::string& downLoadPath) {
+  mDownLoadPath = downLoadPath;
+  std::error_code ec;
+  fs::create_directories(downLoadPath, ec);
+}
+
+std::string DownLoadManager::GetStreamingAssetPath() {
+  std::string root = engine::Application::streamingAssetsPath();
+  if (!root.empty() && root.front() == '/') return "file://" + root;
+  return root;
+}
+
+bool DownLoadManager::CheckItem(const FileData& item) const {
+  if (!resourceManifest) return false;
+  for (const auto& f : resourceManifest->DataList)
+    if (f.Name == item.Name) return f.Md5 == item.Md5;
+  return false;
+}
+
+std::string DownLoadManager::GetDownUrl(const std::string& fileName) const {
+  auto it = mDownPath.find(fileName);
+  if (it != mDownPath.end() && it->second) return GetStreamingAssetPath();
+  return mDownLoadUrl;
+}
+
+std::string DownLoadManager::GetDownUrl(const DownLoadItem& item) const { return GetDownUrl(item.FileName()); }
+
+void DownLoadManager::DownLoadJson(const std::string& url, const std::string& downLoadPath,
+                                   const std::string& targetPath, const std::string& downloadData,
+                                   LoadOverCallback hotCallBack) {
+  Log::I("[DownLoadManager] DownLoadJson url:" + url);
+  Log::I("[DownLoadManager] DownLoadJson downLoadPath:" + downLoadPath);
+  Log::I("[DownLoadManager] DownLoadJson targetPath:" + targetPath);
+  Log::I("[DownLoadManager] DownLoadJson downloadData:" + downloadData);
+  auto manifest = ProjectManifest::Parse(downloadData);
+  if (!manifest) {
+    // A manifest that is not JSON is a failed download, reported as such.
+    Log::E("[DownLoadManager] DownLoadJson: the manifest is not a JSON object");
+    IsStartDownload = false;
+    if (hotCallBack) hotCallBack(false);
+    return;
+  }
+  manifest->ReSetDataList();
+  auto reduced = CheckDownList(manifest);
+  reduced->PrintInfo();
+  DownLoad(url, downLoadPath, "", reduced, std::move(hotCallBack));
+}
+
+ProjectManifestPtr DownLoadManager::CheckDownList(const ProjectManifestPtr& manifest) {
+  const fs::path candy = ResKitUtil::CandyPath();
+  const fs::path down = ResKitUtil::CandyDownPath();
+  std::error_code ec;
+  if (!fs::is_directory(candy, ec)) return manifest;
+  ProjectManifestPtr installed;
+  const fs::path installedManifest = candy / "project.manifest";
+  if (fs::is_regular_file(installedManifest, ec) && fs::file_size(installedManifest, ec) > 0) {
+    installed = ResKitUtil::LoadProjectManifest(candy.string());
+  }
+  if (!installed) installed = std::make_shared<ProjectManifest>();
+  if (!fs::is_directory(down, ec)) fs::create_directories(down / ResKitUtil::DEFAULT_GROUP, ec);
+  auto result = std::make_shared<ProjectManifest>();
+  for (const auto& file : manifest->DataList) {
+    const fs::path from = hotupdate::PathInside(candy, file.Name);
+    const fs::path to = hotupdate::PathInside(down, file.Name);
+    // A name leaving the package stays on the list: the download refuses it.
+    if (from.empty() || to.empty() || !installed->HasSame(file) || !FileMatches(from, file.Md5)) {
+      result->DataList.push_back(file);
+      continue;
+    }
+    if (fs::exists(to, ec) && FileMatches(to, file.Md5)) continue;
+    std::string error;
+    if (!hotupdate::CopyFileSafely(from, to, false, &error)) {
+      Log::E("[DownLoadManager] carry-over failed: " + error);
+      result->DataList.push_back(file);  // fetched instead
+    }
+  }
+  return result;
+}
+
+void DownLoadManager::DownLoad(const std::string& url, const std::string& downLoadPath, const std::string&,
+                               const ProjectManifestPtr& downloadData, LoadOverCallback hotCallBack) {
+  resourceManifest = ResKitUtil::LoadProjectManifest(engine::Application::streamingAssetsPath());
+  mDownLoadUrl = url;
+  SetDownLoadPath(downLoadPath);
+  mDownLoadList.clear();
+  mDownLoadDic.clear();
+  mDownPath.clear();
+  mRefusedNames.clear();
+  LoadSumSize = 0.0f;
+  // Every download gets its four attempts: a counter kept across downloads of
+  // one run would leave a retry after a failure with a single attempt.
+  mTryDownCount = 0;
+  if (downloadData) {
+    for (const auto& file : downloadData->DataList) {
+      if (hotupdate::PathInside(mDownLoadPath, file.Name).empty()) {
+        Log::E("[HotPatchManager] " + file.Name + " 下载失败: the name leaves the download directory");
+        mRefusedNames.push_back(file.Name);
+        continue;
+      }
+      if (mDownLoadDic.count(file.Name)) {
+        Log::W("[HotPatchManager] " + file.Name + " is listed twice; the first entry is used");
+        continue;
+      }
+      mDownLoadList.push_back(file);
+      mDownLoadDic[file.Name] = file;
+      const bool fromApp = CheckItem(file);
+      mDownPath[file.Name] = fromApp;
+      if (!fromApp) LoadSumSize += file.Size;
+    }
+  }
+  LoadOver = std::move(hotCallBack);
+  IsStartDownload = true;
+  CheckDownload();
+  if (!mAwaitDownLoadList.empty()) {
+    if (EndSumSize > 0) Script("HotPatchManager:analyEnd(false)");
+    Script("HotPatchManager:analyBegin()");
+    StartDownload();
+    return;
+  }
+  Finish(mRefusedNames.empty());
+}
+
+void DownLoadManager::CheckDownload() {
+  mLoserDownLoadList.clear();
+  mAwaitDownLoadList.clear();
+  EndSumSize = 0.0f;
+  Log::I("[HotPatchManager] 开始对比本地之前下载的文件");
+  for (const auto& file : mDownLoadList) {
+    const fs::path target = hotupdate::PathInside(mDownLoadPath, file.Name);
+    if (!FileMatches(target, file.Md5)) {
+      mAwaitDownLoadList.push_back(
+          std::make_shared<DownLoadAsset>(GetDownUrl(file.Name), file.Name, mDownLoadPath, file.Size));
+    } else {
+      if (!mDownPath[file.Name]) EndSumSize += file.Size;
+      Log::I(Format("[HotPatchManager] 重复文件有:{0}", {file.Name}));
+    }
+  }
+  Log::I("[HotPatchManager] 开始对比本地之前下载的文件");
+}
+
+void DownLoadManager::StartItem(const std::shared_ptr<DownLoadItem>& item) {
+  mAlreadyDownDic[item->FileName()] = item;
+  StartCoroutine(item->Download([this](DownLoadItem* done) { DownloadCallback(done); }));
+}
+
+void DownLoadManager::StartDownload() {
+  Script("HotPatchManager:markSizeAndTime()");
+  startTime = endTime = Clock::now();
+  TheSumSize = 0.0f;
+  ++mTryDownCount;
+  Log::I(Format("[HotPatchManager] 第{0}次下载", {std::to_string(mTryDownCount)}));
+  mAlreadyDownDic.clear();
+  for (int i = 0; i < mMaxCoroutineCount && !mAwaitDownLoadList.empty(); ++i) {
+    auto item = mAwaitDownLoadList.front();
+    mAwaitDownLoadList.erase(mAwaitDownLoadList.begin());
+    StartItem(item);
+  }
+}
+
+void DownLoadManager::DownloadCallback(DownLoadItem* item) {
+  // Keep the item alive until this call ends: it leaves the running map below.
+  std::shared_ptr<DownLoadItem> keep;
+  if (auto it = mAlreadyDownDic.find(item->FileName()); it != mAlreadyDownDic.end()) keep = it->second;
+  const std::string name = item->FileName();
+  auto entry = mDownLoadDic.find(name);
+  const fs::path target = hotupdate::PathInside(mDownLoadPath, name);
+  const bool ok = entry != mDownLoadDic.end() && FileMatches(target, entry->second.Md5);
+  if (!ok) {
+    if (keep) mLoserDownLoadList.push_back(keep);
+    Log::I("[HotPatchManager] " + name + "下载失败");
+  } else {
+    endTime = Clock::now();
+    if (!mDownPath[name]) {
+      TheSumSize += entry->second.Size;
+      EndSumSize += entry->second.Size;
+    }
+    Script("HotPatchManager:setTimeAndSize()");
+    DebugLog("[HotPatchManager] " + name + "下载成功 url  " + item->Url());
+  }
+  mAlreadyDownDic.erase(name);
+  if (!mAwaitDownLoadList.empty()) {
+    auto next = mAwaitDownLoadList.front();
+    mAwaitDownLoadList.erase(mAwaitDownLoadList.begin());
+    StartItem(next);
+    return;
+  }
+  if (!mAlreadyDownDic.empty()) return;
+  if (mLoserDownLoadList.empty()) {
+    Finish(mRefusedNames.empty());
+    return;
+  }
+  if (mTryDownCount >= DOWNLOADCOUNT) {
+    Finish(false);
+    return;
+  }
+  for (auto& failed : mLoserDownLoadList)
+    mAwaitDownLoadList.push_back(std::make_shared<DownLoadAsset>(
+        GetDownUrl(failed->FileName()), failed->FileName(), mDownLoadPath, mDownLoadDic[failed->FileName()].Size));
+  mLoserDownLoadList.clear();
+  StartDownload();
+}
+
+void DownLoadManager::Finish(bool ok) {
+  IsStartDownload = false;
+  Log::I(ok ? "[HotPatchManager] 下载成功" : "[HotPatchManager] 下载失败");
+  // The callback may start the next download, which replaces LoadOver.
+  auto callback = LoadOver;
+  if (callback) callback(ok);
+}
+
+}  // namespace VDX

@@ -1,0 +1,90 @@
+#include "hotupdate/package_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "engine/io/safe_write.h"
+#include "foundation/md5.h"
+
+namespace fs = std::filesystem;
+
+namespace VDX::hotupdate {
+
+fs::path PathInside(const fs::path& root, const std::string& name) {
+  if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) return {};
+  if (name.find('\0') != std::string::npos || name.find(':') != std::string::npos) return {};
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = name.find('/', start);
+    std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (part.empty() || part == "." || part == "..") return {};
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return root / name;
+}
+
+std::string FileMd5(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  Md5Hasher hasher;
+  std::vector<char> buf(1 << 20);
+  while (true) {
+    ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return {};
+    }
+    if (n == 0) break;
+    hasher.Update(std::string_view(buf.data(), static_cast<std::size_t>(n)));
+  }
+  ::close(fd);
+  return MD5::FormatMD5(hasher.Final());
+}
+
+bool CopyFileSafely(const fs::path& from, const fs::path& to, bool durable, std::string* error) {
+  int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = from.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  engine::SafeWriteOptions options;
+  options.durable = durable;
+  options.createParents = true;
+  engine::SafeWriter writer(to, options);
+  std::vector<char> buf(1 << 20);
+  bool readOk = true;
+  while (writer.ok()) {
+    ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      readOk = false;
+      if (error) *error = from.string() + ": " + std::strerror(errno);
+      break;
+    }
+    if (n == 0) break;
+    writer.Write(buf.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!readOk) return false;
+  if (!writer.Commit()) {
+    if (error) *error = writer.error();
+    return false;
+  }
+  return true;
+}
+
+bool SyncDirectory(const fs::path& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace VDX::hotupdate

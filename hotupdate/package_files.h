@@ -1,0 +1,26 @@
+// File steps shared by the download manager and the start-up check: digests of
+// files on disk, copies that go through the safe writer, and names checked
+// before they are joined to a package directory.
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace VDX::hotupdate {
+
+// `<root>/<name>` when `name` stays inside `root` (not empty, not absolute, no
+// "..", no drive or backslash form, no empty segment); empty otherwise.
+std::filesystem::path PathInside(const std::filesystem::path& root, const std::string& name);
+
+// MD5 of a file as 32 lower-case hex digits; empty when it cannot be read.
+std::string FileMd5(const std::filesystem::path& path);
+
+// Copies `from` to `to` through the safe writer (durable: file and directory
+// synced), creating missing parent directories. False with *error on failure;
+// the target is then left as it was.
+bool CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to, bool durable,
+                    std::string* error = nullptr);
+
+// fsync of a directory entry list (after files were renamed into or out of it).
+bool SyncDirectory(const std::filesystem::path& dir);
+
+}  // namespace VDX::hotupdate

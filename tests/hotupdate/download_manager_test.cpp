@@ -1,0 +1,158 @@
+// The download manager against a loopback server with fault switches: what is
+// fetched, from where, how failures are retried and what is left on disk.
+#include "tests/hotupdate/hotupdate_fixture.h"
+#include "tests/support/http_server.h"
+
+using namespace VDX;
+using vdxtest::GroupedFiles;
+using vdxtest::PkgFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+class DownloadManagerTest : public vdxtest::HotUpdateFixture {
+ protected:
+  void SetUp() override {
+    HotUpdateFixture::SetUp();
+    server.Start();
+    StartPlayer();
+    HotCandyManager::candyStatus->willDownGroupNames = {"Default", "Map1_1", "Map1_2"};
+  }
+  void Serve(const std::vector<PkgFile>& files) {
+    for (const auto& f : files) server.Put("/pkg/" + f.name, f.bytes);
+  }
+  // Runs DownLoadJson over `manifest` and steps until the callback; the result.
+  std::optional<bool> Run(const std::string& manifestText) {
+    std::optional<bool> result;
+    DownLoadManager::Instance()->DownLoadJson(server.Url("/pkg"), Down().string(), "", manifestText,
+                                              [&](bool ok) { result = ok; });
+    StepUntil([&] { return result.has_value(); }, 20000, 90);
+    return result;
+  }
+  vdxtest::HttpServer server;
+};
+
+TEST_F(DownloadManagerTest, FetchesWhatIsMissingFromTheServerOrTheApp) {
+  auto builtin = GroupedFiles(2, " builtin");
+  WriteBuiltin(builtin);
+  auto files = GroupedFiles(2, " new");
+  files[1] = builtin[1];  // identical to the app's own copy
+  files.push_back({"Map1_1", "scripts/deep/a.lua", "return 1"});
+  Serve(files);
+  auto result = Run(ManifestOf(files).ToJson());
+  ASSERT_EQ(result, std::optional<bool>(true));
+  for (const auto& f : files) EXPECT_EQ(ReadText(Down() / f.name), f.bytes) << f.name;
+  EXPECT_EQ(server.Hits("/pkg/" + files[1].name), 0);  // from streaming assets
+  auto* m = DownLoadManager::Instance();
+  float serverBytes = 0;
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (i != 1) serverBytes += static_cast<float>(files[i].bytes.size());
+  EXPECT_FLOAT_EQ(m->LoadSumSize, serverBytes);
+  EXPECT_FLOAT_EQ(m->EndSumSize, serverBytes);
+  EXPECT_FALSE(m->IsStartDownload);
+  EXPECT_EQ(scriptCalls.front(), "HotPatchManager:analyBegin()");
+  EXPECT_EQ(scriptCalls[1], "HotPatchManager:markSizeAndTime()");
+  EXPECT_EQ(std::count(scriptCalls.begin(), scriptCalls.end(), "HotPatchManager:setTimeAndSize()"),
+            static_cast<long>(files.size()));
+  EXPECT_TRUE(log.Has("[HotPatchManager] 第1次下载"));
+  EXPECT_TRUE(log.Has("[HotPatchManager] 下载成功"));
+  // No partial file is left beside a finished one.
+  for (const auto& e : fs::recursive_directory_iterator(Down()))
+    EXPECT_EQ(e.path().string().find(".part"), std::string::npos) << e.path();
+
+  // A second run finds everything present: no transfer, callback true.
+  server.ClearCounters();
+  EXPECT_EQ(Run(ManifestOf(files).ToJson()), std::optional<bool>(true));
+  EXPECT_EQ(server.RequestCount(), 0);
+  EXPECT_TRUE(log.Contains("[HotPatchManager] 重复文件有:" + files[0].name));
+}
+
+TEST_F(DownloadManagerTest, InstalledFilesAreCarriedOverWithoutATransfer) {
+  WriteBuiltin(GroupedFiles(2, " builtin"));
+  auto files = GroupedFiles(2, " installed");
+  WritePackage(Candy(), files, "1.1.2");
+  auto all = WithConfig(files, "1.1.2");
+  // A stale copy in the download directory is replaced.
+  WriteText(Down() / all[1].name, "stale");
+  EXPECT_EQ(Run(ManifestOf(all).ToJson()), std::optional<bool>(true));
+  EXPECT_EQ(server.RequestCount(), 0);
+  for (const auto& f : all) EXPECT_EQ(ReadText(Down() / f.name), f.bytes) << f.name;
+}
+
+TEST_F(DownloadManagerTest, EveryFaultIsRetriedFourTimesThenFailsAndALaterRunCompletes) {
+  WriteBuiltin(GroupedFiles(2, " builtin"));
+  auto files = GroupedFiles(2, " new");
+  files[2].bytes = std::string(64 * 1024, 'z');
+  const std::string victim = "/pkg/" + files[2].name;
+  struct Case {
+    const char* what;
+    std::function<void()> fault;
+    bool analytics;  // reported as "g_use_down_error"
+  };
+  const Case cases[] = {
+      {"404", [&] { server.SetStatus(victim, 404); }, true},
+      {"500", [&] { server.SetStatus(victim, 500); }, true},
+      {"503", [&] { server.SetStatus(victim, 503); }, true},
+      {"reset mid-body", [&] { server.ResetAfter(victim, 1000); }, true},
+      {"cut short", [&] { server.CutShortAfter(victim, 1000); }, true},
+      {"bytes differ from the MD5", [&] { server.Put(victim, std::string(64 * 1024, 'y')); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Down());
+    Serve(files);
+    server.ClearCounters();
+    events.clear();
+    c.fault();
+    EXPECT_EQ(Run(ManifestOf(files).ToJson()), std::optional<bool>(false));
+    EXPECT_EQ(server.Hits(victim), DownLoadManager::DOWNLOADCOUNT);
+    EXPECT_EQ(server.Hits("/pkg/" + files[1].name), 1);  // the good files arrive once
+    EXPECT_NE(HotUpdateFixture::Md5(ReadText(Down() / files[2].name)), HotUpdateFixture::Md5(files[2].bytes));
+    const auto names = EventNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "g_use_down_error"), c.analytics ? 4 : 0);
+    if (c.analytics) {
+      auto j = nlohmann::json::parse(events.front().second);
+      EXPECT_EQ(j["name"], files[2].name);
+      EXPECT_FALSE(j["err"].get<std::string>().empty());
+    }
+    // The same manager, the fault gone: the next download gets its four attempts
+    // and completes, fetching only the missing file.
+    server.Clear(victim);
+    Serve(files);
+    server.ClearCounters();
+    EXPECT_EQ(Run(ManifestOf(files).ToJson()), std::optional<bool>(true));
+    EXPECT_EQ(ReadText(Down() / files[2].name), files[2].bytes);
+    EXPECT_EQ(server.RequestCount(), 1);
+  }
+}
+
+TEST_F(DownloadManagerTest, NamesLeavingTheDownloadDirectoryAreNeverFetched) {
+  WriteBuiltin(GroupedFiles(2, " builtin"));
+  auto files = GroupedFiles(2, " new");
+  Serve(files);
+  for (const char* bad : {"../escaped.bytes", "/tmp/abs.bytes", "default_package/../../x.bytes", "a\\b.bytes"}) {
+    SCOPED_TRACE(bad);
+    auto m = ManifestOf(files);
+    m.AddData("Map1_1", FileData{bad, Md5("x"), 1});
+    server.Put(std::string("/pkg/") + bad, "x");
+    server.ClearCounters();
+    EXPECT_EQ(Run(m.ToJson()), std::optional<bool>(false));
+    EXPECT_EQ(server.Hits(std::string("/pkg/") + bad), 0);
+    EXPECT_FALSE(fs::exists(Down().parent_path() / "escaped.bytes"));
+    EXPECT_TRUE(log.Contains(std::string(bad) + " 下载失败"));
+  }
+}
+
+TEST_F(DownloadManagerTest, ManifestThatIsNotJsonFails) {
+  EXPECT_EQ(Run("<html>502 Bad Gateway</html>"), std::optional<bool>(false));
+  EXPECT_EQ(server.RequestCount(), 0);
+}
+
+TEST(DownLoadAssetTest, TimeoutGrowsWithTheFileSize) {
+  EXPECT_EQ(DownLoadAsset::TimeoutSeconds(2048.0f), 40);
+  EXPECT_EQ(DownLoadAsset::TimeoutSeconds(0.0f), 30);
+  EXPECT_EQ(DownLoadAsset::TimeoutSeconds(1023.0f), 34);
+  EXPECT_EQ(DownLoadAsset::TimeoutSeconds(8.0f * 1024 * 1024), 40990);
+}
+
+}  // namespace
