@@ -8,6 +8,12 @@ set(VDX_SCRIPT_PUBLIC_KEY
 set(VDX_SEED_CDN_BASE "https://seed-cdn.glint.invalid" CACHE STRING
     "Base address of the seed CDN (https, no trailing slash)")
 
+# Public key that hot-update packages must be signed with (Base64 of its DER
+# SubjectPublicKeyInfo, Ed25519). "dev": the build makes a development key pair
+# under <build>/package-signing/ once and uses its public half; empty: packages
+# are not checked (the player says so in its log at start).
+set(VDX_PACKAGE_PUBLIC_KEY "dev" CACHE STRING "Hot-update package signing public key, Base64 DER; dev or empty")
+
 # The development values, for the release-build warning below.
 set(_vdx_dev_res_key "VdxDevResKey")
 set(_vdx_dev_delta "0x9E3779B9")
@@ -54,6 +60,33 @@ if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
   if(_vdx_delta_value EQUAL _vdx_dev_delta_value)
     message(WARNING "This release build uses the development round constant (set VDX_XXTEA_DELTA)")
   endif()
+endif()
+
+set(VDX_PACKAGE_DEV_KEY_DIR ${CMAKE_BINARY_DIR}/package-signing)
+if(VDX_PACKAGE_PUBLIC_KEY STREQUAL "dev")
+  find_program(VDX_OPENSSL openssl REQUIRED)
+  if(NOT EXISTS ${VDX_PACKAGE_DEV_KEY_DIR}/dev_private.pem)
+    file(MAKE_DIRECTORY ${VDX_PACKAGE_DEV_KEY_DIR})
+    execute_process(COMMAND ${VDX_OPENSSL} genpkey -algorithm ed25519 -out ${VDX_PACKAGE_DEV_KEY_DIR}/dev_private.pem
+                    RESULT_VARIABLE _vdx_rc)
+    if(NOT _vdx_rc EQUAL 0)
+      message(FATAL_ERROR "openssl could not make the development package key")
+    endif()
+  endif()
+  execute_process(COMMAND ${VDX_OPENSSL} pkey -in ${VDX_PACKAGE_DEV_KEY_DIR}/dev_private.pem -pubout -outform DER
+                  COMMAND base64 -w0
+                  OUTPUT_VARIABLE VDX_PACKAGE_PUBLIC_KEY_VALUE RESULT_VARIABLE _vdx_rc)
+  if(NOT _vdx_rc EQUAL 0)
+    message(FATAL_ERROR "openssl could not read the development package key")
+  endif()
+  if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
+    message(WARNING "This release build uses the development package key (set VDX_PACKAGE_PUBLIC_KEY)")
+  endif()
+else()
+  set(VDX_PACKAGE_PUBLIC_KEY_VALUE "${VDX_PACKAGE_PUBLIC_KEY}")
+endif()
+if(NOT VDX_PACKAGE_PUBLIC_KEY_VALUE STREQUAL "" AND NOT VDX_PACKAGE_PUBLIC_KEY_VALUE MATCHES "^[A-Za-z0-9+/]+=*$")
+  message(FATAL_ERROR "VDX_PACKAGE_PUBLIC_KEY must be Base64 text, dev or empty")
 endif()
 
 # The key may hold any printable character: escaped for the C++ string literal.

@@ -10,6 +10,7 @@
 #include "hotupdate/hot_candy_manager.h"
 #include "hotupdate/native_services.h"
 #include "hotupdate/package_files.h"
+#include "hotupdate/package_signature.h"
 #include "resources/res_kit_util.h"
 
 namespace fs = std::filesystem;
@@ -49,6 +50,8 @@ std::int32_t HotCandyManager::CopyFromDownToCandy() {
   if (manifest)
     for (const auto& f : manifest->DataList) names.push_back(f.Name);
   names.push_back("project.manifest");
+  // The signature goes with the package it covers.
+  if (fs::is_regular_file(down / PackageSignature::FILE_NAME, ec)) names.push_back(PackageSignature::FILE_NAME);
   Log::I(Format("mirk11 file count: {0}", {std::to_string(names.size())}));
   for (const auto& name : names) {
     const fs::path from = hotupdate::PathInside(down, name);
@@ -73,6 +76,8 @@ void HotCandyManager::CheckStartGame() {
     hotupdate::SendEvent("g_not_enoughsize", "");
     DebugLog("** 空间不足，本次不下载也不备份");
   }
+  if (PackageSignature::PublicKey().empty())
+    Log::W("hot update: this build has no package key; downloaded packages are activated unsigned");
   auto* build = BuildConfig::Instance();
   if (!build->isBackupPack() && !build->isHotPatch()) {
     ResKitUtil::InitCandyName(false);
@@ -82,7 +87,16 @@ void HotCandyManager::CheckStartGame() {
   canDownCandy = enough;
   auto base = ResKitUtil::LoadResConfig(engine::Application::streamingAssetsPath());
   const std::string down = ResKitUtil::CandyDownPath();
-  if (ResKitUtil::CheckCandyDownAvailable(down, base.get(), true, false)) {
+  bool downloaded = ResKitUtil::CheckCandyDownAvailable(down, base.get(), true, false);
+  if (downloaded) {
+    // Downloaded code runs only when the package is signed with this build's key.
+    std::string why;
+    if (!PackageSignature::Verify(down, &why)) {
+      Log::E("mirk11 the download is not activated, its signature check failed: " + why);
+      downloaded = false;
+    }
+  }
+  if (downloaded) {
     candyStatus->needDown = false;
     const auto start = std::chrono::steady_clock::now();
     DebugLog("** StartGame 有下载完成的资源可用");

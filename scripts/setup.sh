@@ -20,6 +20,7 @@ PACKAGES=(
   openjdk-17-jdk-headless
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev xvfb xauth imagemagick
   curl ca-certificates coreutils ccache time
+  nginx-light
 )
 
 # The arm64 build links, and its emulated tests load, the arm64 copy of every

@@ -8,7 +8,12 @@
 #include <CLI/CLI.hpp>
 
 #include "foundation/xxtea.h"
+#include "hot_update_tools.h"
+#ifdef VDX_PACK_WITH_SIGNING
+#include "hotupdate/package_signature.h"
+#endif
 #include "package_builder.h"
+#include "resources/project_manifest.h"
 #include "pack_config.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +48,18 @@ int main(int argc, char** argv) {
     auto* dec = app.add_subcommand("decrypt", "Take a text file out of the encrypted envelope (a plain file is copied)");
     dec->add_option("input", in, "Envelope file")->required()->check(CLI::ExistingFile);
     dec->add_option("output", outFile, "Output file")->required();
+
+    std::string diffOld, diffNew;
+    auto* diff = app.add_subcommand("diff", "List per group what a client holding OLD downloads to get NEW, and how many bytes");
+    diff->add_option("old", diffOld, "Package directory or manifest the client holds")->required()->check(CLI::ExistingPath);
+    diff->add_option("new", diffNew, "Package directory or manifest of the update")->required()->check(CLI::ExistingPath);
+#ifdef VDX_PACK_WITH_SIGNING
+    std::string signDir, signKey;
+    auto* sign = app.add_subcommand("sign", "Sign a hot-update package directory (writes project.manifest.sig beside its manifest)");
+    sign->add_option("dir", signDir, "Package directory")->required()->check(CLI::ExistingDirectory);
+    sign->add_option("-k,--key", signKey, "Ed25519 private key, PEM (the build's development key: <build>/package-signing/dev_private.pem)")
+        ->required()->check(CLI::ExistingFile);
+#endif
 
     try {
         app.parse(argc, argv);
@@ -82,6 +99,29 @@ int main(int argc, char** argv) {
             if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write the standard output");
             return problems.empty() ? 0 : 1;
         }
+        if (*diff) {
+            double total = 0;
+            std::size_t count = 0;
+            for (const auto& g : vdxpack::DiffPackages(diffOld, diffNew)) {
+                std::printf("%s: %zu file(s), %s bytes\n", g.name.c_str(), g.files.size(),
+                            VDX::FloatText(static_cast<float>(g.bytes)).c_str());
+                for (const auto& [name, size] : g.files)
+                    std::printf("  %s (%s)\n", name.c_str(), VDX::FloatText(static_cast<float>(size)).c_str());
+                total += g.bytes;
+                count += g.files.size();
+            }
+            std::printf("total: %zu file(s), %s bytes\n", count, VDX::FloatText(static_cast<float>(total)).c_str());
+            if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write the standard output");
+            return 0;
+        }
+#ifdef VDX_PACK_WITH_SIGNING
+        if (*sign) {
+            std::string error;
+            if (!VDX::PackageSignature::Sign(signDir, signKey, &error)) throw std::runtime_error(error);
+            std::printf("signed %s\n", signDir.c_str());
+            return 0;
+        }
+#endif
         if (*enc) {
             vdxpack::WriteFile(outFile, VDX::XXTEA::VDXResEncrypt(vdxpack::ReadFile(in)));
             return 0;

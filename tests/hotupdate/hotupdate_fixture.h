@@ -21,6 +21,7 @@
 #include "hotupdate/down_load_manager.h"
 #include "hotupdate/hot_candy_manager.h"
 #include "hotupdate/native_services.h"
+#include "hotupdate/package_signature.h"
 #include "foundation/mono_singleton.h"
 #include "resources/project_manifest.h"
 #include "resources/res_kit_util.h"
@@ -48,6 +49,8 @@ class HotUpdateFixture : public ::testing::Test {
     VDX::ResKitUtil::isCandyRes = false;
     VDX::HotCandyManager::Reset();
     VDX::ResKitUtil::isDebugBuild = true;
+    // Unsigned packages unless a test signs its own.
+    VDX::PackageSignature::SetPublicKey("");
     VDX::InstallHotUpdate();
     VDX::hotupdate::Services() = {};
     VDX::hotupdate::Services().onEvent = [this](const std::string& name, const std::string& data) {
