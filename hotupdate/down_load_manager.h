@@ -47,7 +47,7 @@ class DownLoadManager : public MonoSingleton<DownLoadManager> {
   using Clock = std::chrono::system_clock;
   using LoadOverCallback = std::function<void(bool)>;
 
-  const char* TypeName() const override { return "DownLoadManager"; }
+  VDX_OBJECT_TYPE(DownLoadManager, engine::Component)
 
   std::string mTargetPath;
   std::string mDownLoadUrl;
