@@ -75,11 +75,11 @@ std::optional<std::pair<std::size_t, std::size_t>> ParseRange(const std::string&
   unsatisfiable = false;
   const std::string prefix = "bytes=";
   if (header.rfind(prefix, 0) != 0) return std::nullopt;
-  std::string spec = header.substr(prefix.size());
-  if (spec.find(',') != std::string::npos) return std::nullopt;
-  auto dash = spec.find('-');
+  std::string ranges = header.substr(prefix.size());
+  if (ranges.find(',') != std::string::npos) return std::nullopt;
+  auto dash = ranges.find('-');
   if (dash == std::string::npos) return std::nullopt;
-  std::string a = spec.substr(0, dash), b = spec.substr(dash + 1);
+  std::string a = ranges.substr(0, dash), b = ranges.substr(dash + 1);
   auto number = [](const std::string& s, std::size_t& out) {
     if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
     out = static_cast<std::size_t>(std::stoull(s));

@@ -10,10 +10,6 @@
 
 using namespace engine;
 using namespace engine::render;
-// The renderer's classes over the stored-data classes of the same names.
-using engine::render::Material;
-using engine::render::Mesh;
-using engine::render::Shader;
 using rendertest::Pixel;
 
 namespace {
