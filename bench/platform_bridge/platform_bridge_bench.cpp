@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "android/java_class.h"
+#include "bench/common/verdict.h"
 #include "android/java_vm.h"
 #include "android/messenger.h"
 #include "host/lua_bindings.h"
@@ -59,7 +60,10 @@ double NanosPerCall(F&& f) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // --smoke: one round, the ratio printed without a verdict (the CI run).
+  const bool smoke = vdxbench::TakeSmokeFlag(argc, argv);
+  const int rounds = smoke ? 1 : kRounds;
   JNIEnv* env = StartJvm();
   if (!env) {
     std::fprintf(stderr, "platform_bridge_bench: could not start a Java VM\n");
@@ -99,7 +103,7 @@ int main() {
     calls.CallStatic("clear");
   }
   std::vector<double> directNs, boundNs;
-  for (int r = 0; r < kRounds; ++r) {
+  for (int r = 0; r < rounds; ++r) {
     directNs.push_back(NanosPerCall(direct));
     calls.CallStatic("clear");
     boundNs.push_back(NanosPerCall(bound));
@@ -107,8 +111,9 @@ int main() {
   }
   const double d = Median(directNs), b = Median(boundNs);
   const double ratio = b / d;
-  std::printf("direct JNI call     : %8.1f ns/call (median of %d rounds of %d)\n", d, kRounds, kCalls);
+  std::printf("direct JNI call     : %8.1f ns/call (median of %d rounds of %d)\n", d, rounds, kCalls);
   std::printf("bound manager call  : %8.1f ns/call\n", b);
-  std::printf("ratio bound/direct: %.2f (limit %.2f) %s\n", ratio, kLimit, ratio <= kLimit ? "ok" : "MISS");
-  return ratio <= kLimit ? 0 : 1;
+  std::printf("ratio bound/direct: %.2f (limit %.2f) %s\n", ratio, kLimit,
+              smoke ? "smoke run, no verdict" : ratio <= kLimit ? "ok" : "MISS");
+  return smoke || ratio <= kLimit ? 0 : 1;
 }

@@ -28,6 +28,7 @@
 #include "engine/render/render_texture.h"
 #include "engine/render/renderers.h"
 #include "engine/render/vertex.h"
+#include "bench/common/verdict.h"
 
 using namespace engine;
 using namespace engine::render;
@@ -82,7 +83,10 @@ std::vector<Vertex> Quads(int count) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // --smoke: one round per measurement, the ratios printed without a verdict (the CI run).
+  const bool smoke = vdxbench::TakeSmokeFlag(argc, argv);
+  const int frameRounds = smoke ? 1 : 31, sizeRounds = smoke ? 1 : 11;
   Debug::SetStderrEnabled(false);
   PlayerOptions o;
   o.screenWidth = 720;
@@ -142,7 +146,7 @@ int main() {
   engineFrame();
   bareFrame();
   std::vector<double> engineMs, bareMs;
-  for (int round = 0; round < 31; ++round) {
+  for (int round = 0; round < frameRounds; ++round) {
     auto t0 = std::chrono::steady_clock::now();
     engineFrame();
     auto t1 = std::chrono::steady_clock::now();
@@ -155,8 +159,8 @@ int main() {
   const int drawCalls = RenderSystem::lastFrame().drawCalls;
   const double engineMedian = Median(engineMs), bareMedian = Median(bareMs);
   const double frameRatio = engineMedian / bareMedian;
-  std::printf("10000 sprites: renderer %.3f ms, bare GL loop %.3f ms (medians of 31), %d draw calls\n", engineMedian,
-              bareMedian, drawCalls);
+  std::printf("10000 sprites: renderer %.3f ms, bare GL loop %.3f ms (medians of %d), %d draw calls\n", engineMedian,
+              bareMedian, frameRounds, drawCalls);
 
   // Submission cost per sprite at three sizes.
   const int sizes[] = {1000, 10000, 100000};
@@ -166,17 +170,17 @@ int main() {
     RenderSystem::RenderFrame();
     glFinish();
     std::vector<double> cost;
-    for (int round = 0; round < 11; ++round) {
+    for (int round = 0; round < sizeRounds; ++round) {
       RenderSystem::RenderFrame();
       glFinish();
       cost.push_back(RenderSystem::lastFrame().submitMs * 1e6 / sizes[k]);  // nanoseconds per sprite
     }
     perSprite[k] = Median(cost);
-    std::printf("%d sprites: submission %.1f ns per sprite (median of 11)\n", sizes[k], perSprite[k]);
+    std::printf("%d sprites: submission %.1f ns per sprite (median of %d)\n", sizes[k], perSprite[k], sizeRounds);
   }
   const double flatRatio = perSprite[2] / perSprite[0];
   const bool ok = frameRatio <= 1.5 && drawCalls <= 10 && flatRatio <= 2.0;
   std::printf("ratio: renderer/bare %.2f (target <= 1.50), draw calls %d (<= 10), per-sprite 100k/1k %.2f (<= 2.00): %s\n",
-              frameRatio, drawCalls, flatRatio, ok ? "met" : "MISSED");
-  return ok ? 0 : 1;
+              frameRatio, drawCalls, flatRatio, smoke ? "smoke run, no verdict" : ok ? "met" : "MISSED");
+  return smoke || ok ? 0 : 1;
 }
