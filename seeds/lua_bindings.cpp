@@ -242,6 +242,7 @@ void RegisterSeedsLua(lua::State& state) {
   RegisterSeedsModelLua(state);
   RegisterSeedsSystemLua(state);
   RegisterSeedsSolverLua(state);
+  RegisterSeedsJsonLua(state);
 }
 
 }  // namespace SolitaireSeed

@@ -16,5 +16,7 @@ void RegisterSeedsModelLua(lua::State& state);
 void RegisterSeedsSystemLua(lua::State& state);
 // The Klondike solver and its move checker.
 void RegisterSeedsSolverLua(lua::State& state);
+// The JSON routines (SerializeTool).
+void RegisterSeedsJsonLua(lua::State& state);
 
 }  // namespace SolitaireSeed

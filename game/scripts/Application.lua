@@ -1,10 +1,12 @@
 -- The sample game's Application module: deals a game of Klondike while it is
--- required and draws it on the table. Until a person presses the mouse it plays
+-- required (the deal comes from the seed package, solitaire/Deals.lua) and
+-- draws it on the table. Until a person presses the mouse it plays
 -- by itself, one move every few frames, logging each step; from the first press
 -- the moves are theirs (drag, click the stock, double-click). When the first
 -- self-played game ends it asks for a soft restart, which deals the next one.
 local Klondike = require 'solitaire.Klondike'
 local WinnableDeal = require 'solitaire.WinnableDeal'
+local Deals = require 'solitaire.Deals'
 local Table = require 'solitaire.Table'
 
 local function log(msg)
@@ -29,36 +31,54 @@ local function restarted()
   return VDX and VDX.ScriptorManager and VDX.ScriptorManager.isRestarted or false
 end
 
+local function now() return Engine.Time and Engine.Time.time or os.clock() end
+
+-- The game ended (self-played or a person's): the result reaches the seed
+-- events once.
+local function ended()
+  if finished then return end
+  finished = true
+  local won = game:isWon()
+  Deals.finish(won, game.moves, math.floor(now() - game.startedAt))
+  event('g_game_end', string.format('{"seed":"%s","won":%s,"moves":%d}', game.seed, tostring(won), game.moves))
+end
+
 local function deal()
-  local seed = restarted() and 20261224 or 20261223
-  local cards = nil
-  if WinnableDeal.enabled() then
-    local found, n = WinnableDeal.find(seed, 1)
-    if found then cards, seed = found, n end
+  local drawCount = Deals.drawCount()
+  local d = Deals.next(drawCount)
+  local seedId, cards = d.seedId, Deals.cards(d.pile)
+  if WinnableDeal.enabled() and not WinnableDeal.proved(d.pile, drawCount) then
+    local found, n = WinnableDeal.find(d.number, drawCount)
+    if found then cards, seedId = found, tostring(n) end
   end
-  game = Klondike.new(seed, 1, cards)
+  game = Klondike.new(seedId, drawCount, cards)
+  game.startedAt = now()
   sinceMove = 0
   finished = false
-  log(string.format('dealt Klondike #%d (draw one): %s', seed, game:describe()))
+  Deals.play(seedId)
+  log(string.format('dealt Klondike #%s (draw %s): %s', seedId, drawCount == 3 and 'three' or 'one', game:describe()))
+  log('deal ' .. d.json)
   if Engine and Engine.Camera then
     board = Table.new(game, function(move)
       log(string.format('you: %s | %s', move, game:describe()))
-      if game:isWon() then log(string.format('won game #%d in %d moves', game.seed, game.moves)) end
+      if game:isWon() then
+        log(string.format('won game #%s in %d moves', game.seed, game.moves))
+        ended()
+      end
     end)
   end
   -- For tools and tests that look at the game from outside.
   Application.game = game
   Application.table = board
-  event('g_deal', string.format('{"seed":%d,"draw":1}', seed))
+  event('g_deal', string.format('{"seed":"%s","draw":%d}', seedId, drawCount))
 end
 
 local function finish()
-  finished = true
-  event('g_game_end', string.format('{"seed":%d,"won":%s,"moves":%d}', game.seed, tostring(game:isWon()), game.moves))
+  ended()
   if game:isWon() then
-    log(string.format('won game #%d in %d moves', game.seed, game.moves))
+    log(string.format('won game #%s in %d moves', game.seed, game.moves))
   else
-    log(string.format('no moves left in game #%d after %d moves, %d cards on the foundations',
+    log(string.format('no moves left in game #%s after %d moves, %d cards on the foundations',
       game.seed, game.moves, game:foundationCount()))
   end
   if not restarted() and VDX and VDX.ScriptorManager then
@@ -99,4 +119,5 @@ function GameManager:restart()
   game = nil
 end
 
+Deals.start(event)
 deal()

@@ -8,12 +8,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/enum_names.h"
 #include "seeds/util/errors.h"
 #include "seeds/util/file_tool.h"
 
 namespace SolitaireSeed {
 
 enum class Formatting { None = 0, Indented = 1 };
+constexpr auto EnumNames(Formatting) {
+  using enum Formatting;
+  return engine::MakeEnumNames<Formatting>({{"None", None}, {"Indented", Indented}});
+}
 
 class SerializeTool {
  public:

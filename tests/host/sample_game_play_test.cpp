@@ -6,14 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/input.h"
-#include "host/scriptor_manager.h"
-#include "host/support/host_fixture.h"
-#include "lua/state.h"
+#ifdef VDX_GAME_DIR
+#include "host/support/sample_game.h"
+#endif
 
 namespace host_test {
 namespace {
 
-class SampleGamePlay : public HostTest {
+#ifdef VDX_GAME_DIR
+class SampleGamePlay : public SampleGameTest {
  protected:
   // World units to screen pixels of the 720x1280 screen.
   static engine::Vector2 Screen(float x, float y) { return {360 + x * 100, 640 + y * 100}; }
@@ -57,34 +58,27 @@ class SampleGamePlay : public HostTest {
   }
 };
 
+// A new player's first deal, G1001 of the seed table the game ships.
 TEST_F(SampleGamePlay, AKnownDealPlayedWithTheMouse) {
-#ifndef VDX_GAME_DIR
-  GTEST_SKIP() << "the packed sample game is built with the packaging tool";
-#else
-  VDX::ScriptorManager::isRestarted = false;
-  engine::PlayerOptions options;
-  options.gameDir = VDX_GAME_DIR;
-  options.persistentDataPath = root_ / "Persistent";
-  options.firstScene = "Boot";
-  player_ = std::make_unique<engine::Player>(options);
-  for (int i = 0; i < 20 && !LoggedContaining("[game] dealt Klondike #20261223"); ++i) Frame();
-  ASSERT_TRUE(LoggedContaining("[game] dealt Klondike #20261223 (draw one): tableau 3H 6H AC KS 8D 6D 6S"));
+  StartSampleGame();
+  for (int i = 0; i < 20 && !LoggedContaining("[game] dealt Klondike #G1001"); ++i) Frame();
+  ASSERT_TRUE(LoggedContaining("[game] dealt Klondike #G1001 (draw one): tableau 6C AS 8S 7H 7C 7D KH"));
   // A press on the felt: from now on the moves are the player's, not the game's own.
   Click(Screen(0, -5));
   ASSERT_EQ(EvalInt("Application.game.moves"), 0);
 
-  // 1. Double-click the ace of clubs on pile 3: it goes to its foundation and
+  // 1. Double-click the ace of spades on pile 2: it goes to its foundation and
   //    the card under it turns.
-  const std::string ace = "Application.game.tableau[3][3]";
-  ASSERT_EQ(Eval("Application.game.cardName(" + ace + ")"), "AC");
+  const std::string ace = "Application.game.tableau[2][2]";
+  ASSERT_EQ(Eval("Application.game.cardName(" + ace + ")"), "AS");
   engine::Vector2 at = CardAt(ace);
   Click(at);
   Frame();
   Click(at);
-  EXPECT_EQ(EvalInt("Application.game.foundation[1]"), 1);
-  EXPECT_EQ(EvalInt("#Application.game.tableau[3]"), 2);
-  EXPECT_EQ(Eval("tostring(Application.game.tableau[3][2].up)"), "true");
-  EXPECT_NE(LastYou().find("AC pile 3 -> foundation"), std::string::npos) << LastYou();
+  EXPECT_EQ(EvalInt("Application.game.foundation[4]"), 1);
+  EXPECT_EQ(EvalInt("#Application.game.tableau[2]"), 1);
+  EXPECT_EQ(Eval("tostring(Application.game.tableau[2][1].up)"), "true");
+  EXPECT_NE(LastYou().find("AS pile 2 -> foundation"), std::string::npos) << LastYou();
 
   // 2. Click the stock: one card to the waste.
   Click(Screen(-3, 5.2f));
@@ -139,20 +133,26 @@ TEST_F(SampleGamePlay, AKnownDealPlayedWithTheMouse) {
             name);
   EXPECT_NE(LastYou().find(name + " ("), std::string::npos) << LastYou();
 
-  // 4. A drop where the rules do not allow it changes nothing and the cards go back.
+  // 4. A drop where the rules do not allow it changes nothing and the cards go
+  //    back: the top card of the first pile that has one, onto the hearts
+  //    foundation.
+  const std::string pile = Eval(
+      "(function() for i = 1, 7 do if #Application.game.tableau[i] > 0 then return tostring(i) end end end)()");
+  const std::string top = "Application.game.tableau[" + pile + "][#Application.game.tableau[" + pile + "]]";
+  ASSERT_NE(Eval("Application.game.cardName(" + top + ")"), "AH");
   int movesBefore = EvalInt("Application.game.moves");
   std::string before = Eval("Application.game:describe()");
-  engine::Vector2 top1 = CardAt("Application.game.tableau[1][#Application.game.tableau[1]]");
-  Drag(top1, Screen(2, 5.2f));  // a foundation the card does not belong to (or cannot go to yet)
-  if (Eval("Application.game.cardName(Application.game.tableau[1][#Application.game.tableau[1]])") != "AD") {
-    EXPECT_EQ(EvalInt("Application.game.moves"), movesBefore);
-    EXPECT_EQ(Eval("Application.game:describe()"), before);
-    EXPECT_EQ(CardAt("Application.game.tableau[1][#Application.game.tableau[1]]").y, top1.y);
-  }
+  engine::Vector2 topAt = CardAt(top);
+  Drag(topAt, Screen(2, 5.2f));
+  EXPECT_EQ(EvalInt("Application.game.moves"), movesBefore);
+  EXPECT_EQ(Eval("Application.game:describe()"), before);
+  EXPECT_EQ(CardAt(top).y, topAt.y);
   EXPECT_TRUE(Logged(engine::LogType::Error).empty());
   EXPECT_TRUE(Logged(engine::LogType::Exception).empty());
-#endif
 }
+#else
+TEST(SampleGamePlay, NeedsThePackedGame) { GTEST_SKIP() << "the packed sample game is built with the packaging tool"; }
+#endif
 
 }  // namespace
 }  // namespace host_test

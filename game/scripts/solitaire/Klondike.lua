@@ -10,27 +10,18 @@ local function isRed(card) return card.suit == 2 or card.suit == 3 end
 local function name(card) return RANKS[card.rank] .. SUITS[card.suit] end
 Klondike.cardName = name
 
--- `cards`, when given, is a deal in deal order (first card to the first column,
--- cards 29..52 the stock, card 29 on top) instead of a shuffle of the seed.
+-- `cards` is the deal in deal order, as the seed package hands it out: the
+-- first card to the first column, cards 29..52 the stock with card 29 on top.
+-- `seed` is the deal's seed id (text).
 function Klondike.new(seed, drawCount, cards)
+  assert(cards and #cards == 52, 'Klondike.new needs the 52 cards of a deal')
   local self = setmetatable({}, Klondike)
   self.seed = seed
   self.drawCount = drawCount or 1
   self.moves = 0
   self.recycles = 0
   local deck = {}
-  if cards then
-    for i = #cards, 1, -1 do deck[#deck + 1] = { suit = cards[i].suit, rank = cards[i].rank, up = false } end
-  else
-    for suit = 1, 4 do
-      for rank = 1, 13 do deck[#deck + 1] = { suit = suit, rank = rank, up = false } end
-    end
-    math.randomseed(seed)
-    for i = #deck, 2, -1 do
-      local j = math.random(i)
-      deck[i], deck[j] = deck[j], deck[i]
-    end
-  end
+  for i = #cards, 1, -1 do deck[#deck + 1] = { suit = cards[i].suit, rank = cards[i].rank, up = false } end
   self.tableau = {}
   for pile = 1, 7 do
     self.tableau[pile] = {}

@@ -1,0 +1,85 @@
+// Script binding of the seed package's JSON routines (SerializeTool). Scripts
+// hand over their own values (tables, texts, numbers, booleans) or one of the
+// package's records; FromJson and LoadJson give the record as a plain table
+// with the record's keys, since a script names no record type to read into.
+#include <lua/lua.h>
+
+#include "lua/engine/json_value.h"
+#include "seeds/cards/pile_codec.h"
+#include "seeds/config/seed_config_item.h"
+#include "seeds/lua_bindings.h"
+#include "seeds/net/version_manifest.h"
+#include "seeds/util/serialize_tool.h"
+
+namespace SolitaireSeed {
+
+namespace {
+
+using Ordered = nlohmann::ordered_json;
+
+// The JSON of the value at idx: a record of the package in its own key order,
+// any other script value as the engine's bindings read it.
+Ordered ValueAt(lua_State* L, int idx) {
+  if (lua::detail::IsArg<NormalPileData>(L, idx)) return lua::detail::GetArg<NormalPileData>(L, idx);
+  if (lua::detail::IsArg<SeedConfigItem>(L, idx)) return lua::detail::GetArg<SeedConfigItem>(L, idx);
+  if (lua::detail::IsArg<VersionManifest>(L, idx)) return lua::detail::GetArg<VersionManifest>(L, idx);
+  if (lua::detail::IsArg<SeedFileInfo>(L, idx)) return lua::detail::GetArg<SeedFileInfo>(L, idx);
+  return Ordered::parse(lua::ToJson(L, idx).dump());
+}
+
+Formatting FormattingAt(lua_State* L, int idx) {
+  if (lua_isnoneornil(L, idx)) return Formatting::None;
+  const auto v = static_cast<int>(luaL_checkinteger(L, idx));
+  if (v != 0 && v != 1) luaL_error(L, "formatting must be SolitaireSeed.Formatting.None or Indented, not %d", v);
+  return static_cast<Formatting>(v);
+}
+
+void PushTree(lua_State* L, const Ordered& tree) { lua::PushJson(L, nlohmann::json::parse(tree.dump())); }
+
+// ToJson(value, formatting = None) -> text
+int ToJsonL(lua_State* L) {
+  const Formatting f = FormattingAt(L, 2);
+  const std::string text = SerializeTool::ToJson(ValueAt(L, 1), f);
+  lua_pushlstring(L, text.data(), text.size());
+  return 1;
+}
+
+// FromJson(text) -> value; a text that is not JSON raises the parse error.
+int FromJsonL(lua_State* L) {
+  size_t n = 0;
+  const char* text = luaL_checklstring(L, 1, &n);
+  PushTree(L, SerializeTool::FromJson<Ordered>(std::string_view(text, n)));
+  return 1;
+}
+
+// SaveJson(value, path) -> the compact text written
+int SaveJsonL(lua_State* L) {
+  const std::string path = luaL_checkstring(L, 2);
+  const std::string text = SerializeTool::SaveJson(ValueAt(L, 1), path);
+  lua_pushlstring(L, text.data(), text.size());
+  return 1;
+}
+
+// LoadJson(path) -> value, or nil when the file does not exist
+int LoadJsonL(lua_State* L) {
+  const auto tree = SerializeTool::LoadJson<Ordered>(luaL_checkstring(L, 1));
+  if (!tree) {
+    lua_pushnil(L);
+  } else {
+    PushTree(L, *tree);
+  }
+  return 1;
+}
+
+}  // namespace
+
+void RegisterSeedsJsonLua(lua::State& s) {
+  lua::Enum<Formatting>(s, "SolitaireSeed.Formatting");
+  lua::Class<SerializeTool>(s, "SolitaireSeed.SerializeTool")
+      .RawStaticFunction<&ToJsonL>("ToJson")
+      .RawStaticFunction<&FromJsonL>("FromJson")
+      .RawStaticFunction<&SaveJsonL>("SaveJson")
+      .RawStaticFunction<&LoadJsonL>("LoadJson");
+}
+
+}  // namespace SolitaireSeed
