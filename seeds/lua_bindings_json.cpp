@@ -20,10 +20,10 @@ using Ordered = nlohmann::ordered_json;
 // The JSON of the value at idx: a record of the package in its own key order,
 // any other script value as the engine's bindings read it.
 Ordered ValueAt(lua_State* L, int idx) {
-  if (lua::detail::IsArg<NormalPileData>(L, idx)) return lua::detail::GetArg<NormalPileData>(L, idx);
-  if (lua::detail::IsArg<SeedConfigItem>(L, idx)) return lua::detail::GetArg<SeedConfigItem>(L, idx);
-  if (lua::detail::IsArg<VersionManifest>(L, idx)) return lua::detail::GetArg<VersionManifest>(L, idx);
-  if (lua::detail::IsArg<SeedFileInfo>(L, idx)) return lua::detail::GetArg<SeedFileInfo>(L, idx);
+  if (lua::Stack<NormalPileData>::Is(L, idx)) return lua::Stack<NormalPileData>::Get(L, idx);
+  if (lua::Stack<SeedConfigItem>::Is(L, idx)) return lua::Stack<SeedConfigItem>::Get(L, idx);
+  if (lua::Stack<VersionManifest>::Is(L, idx)) return lua::Stack<VersionManifest>::Get(L, idx);
+  if (lua::Stack<SeedFileInfo>::Is(L, idx)) return lua::Stack<SeedFileInfo>::Get(L, idx);
   return Ordered::parse(lua::ToJson(L, idx).dump());
 }
 
