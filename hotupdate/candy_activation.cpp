@@ -8,9 +8,9 @@
 #include "foundation/log.h"
 #include "host/build_config.h"
 #include "hotupdate/hot_candy_manager.h"
-#include "hotupdate/native_services.h"
 #include "hotupdate/package_files.h"
 #include "hotupdate/package_signature.h"
+#include "platform/sdk_bridge.h"
 #include "resources/res_kit_util.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +21,11 @@ namespace {
 
 void DebugLog(const std::string& line) {
   if (BuildConfig::Instance()->IsDebug()) Log::I(line);
+}
+
+// Through the platform's analytics manager (there once the native services started).
+void SendEvent(const std::string& eventName, const std::string& data) {
+  if (auto& analytics = SDKBridge::Instance()->analyticManager) analytics->OnEvent(eventName, data);
 }
 
 std::string Verdict(bool ok) { return ok ? "True" : "False"; }
@@ -73,7 +78,7 @@ std::int32_t HotCandyManager::CopyFromDownToCandy() {
 void HotCandyManager::CheckStartGame() {
   const bool enough = GetFreeSizeEnough();
   if (!enough) {
-    hotupdate::SendEvent("g_not_enoughsize", "");
+    SendEvent("g_not_enoughsize", "");
     DebugLog("** 空间不足，本次不下载也不备份");
   }
   if (PackageSignature::PublicKey().empty())
@@ -106,7 +111,7 @@ void HotCandyManager::CheckStartGame() {
       fs::create_directories(fs::path(ResKitUtil::CandyPath()) / ResKitUtil::DEFAULT_GROUP, ec);
     auto downConfig = ResKitUtil::LoadResConfig(down);
     CandyEventData event("success", downConfig ? downConfig->resVersion : std::string());
-    hotupdate::SendEvent("g_use_candy_start", event.ToJson());
+    SendEvent("g_use_candy_start", event.ToJson());
     event.g_ad_count = CopyFromDownToCandy();
     const bool ok = ResKitUtil::CheckCandyAvailable(ResKitUtil::CandyPath(), base.get(), true, false);
     Log::I("mirk11 avCandy 复制完成检查一下 avcandy " + Verdict(ok));
@@ -120,7 +125,7 @@ void HotCandyManager::CheckStartGame() {
         engine::PlayerPrefs::SetString(KEY_NOW_CANDY_VERSION, event.g_res_version);
         engine::PlayerPrefs::Save();
       }
-      hotupdate::SendEvent("g_use_candy_ok", event.ToJson());
+      SendEvent("g_use_candy_ok", event.ToJson());
       ResKitUtil::DeleteDownDir();
       candyStatus->canUseAreaId = candyStatus->downAreaId;
       Log::I("mirk11 复制完可用");
@@ -128,7 +133,7 @@ void HotCandyManager::CheckStartGame() {
       return;
     }
     event.msg = "fail";
-    hotupdate::SendEvent("g_use_candy_error", event.ToJson());
+    SendEvent("g_use_candy_error", event.ToJson());
   }
   if (CandyUsableForCurrentArea(base.get())) {
     ResKitUtil::InitCandyName(true);
@@ -138,7 +143,7 @@ void HotCandyManager::CheckStartGame() {
   const bool recorded = engine::PlayerPrefs::HasKey(KEY_NOW_CANDY_VERSION);
   if (recorded || fs::is_directory(ResKitUtil::CandyPath(), ec)) {
     CandyEventData event("error_candy", engine::PlayerPrefs::GetString(KEY_NOW_CANDY_VERSION, ""));
-    hotupdate::SendEvent("g_use_candy_error", event.ToJson());
+    SendEvent("g_use_candy_error", event.ToJson());
   }
   ResKitUtil::InitCandyName(false);
 }

@@ -12,8 +12,8 @@
 #include "engine/io/safe_write.h"
 #include "foundation/log.h"
 #include "hotupdate/down_load_manager.h"
-#include "hotupdate/native_services.h"
 #include "hotupdate/package_files.h"
+#include "platform/sdk_bridge.h"
 
 namespace fs = std::filesystem;
 
@@ -193,7 +193,8 @@ engine::Task DownLoadAsset::Download(DownLoadItemCallback callback) {
       fs::remove(InfoPath(part), ec);
     }
     Log::W("[DownLoadAsset] Download Error" + lastError + "   AssetName: " + m_FileName);
-    hotupdate::SendEvent("g_use_down_error", DownErrJson(m_FileName, lastError));
+    if (auto& analytics = SDKBridge::Instance()->analyticManager)
+      analytics->OnEvent("g_use_down_error", DownErrJson(m_FileName, lastError));
   } else if (handler->wrote()) {
     fs::rename(part, m_SaveFilePath, ec);
     fs::remove(InfoPath(part), ec);

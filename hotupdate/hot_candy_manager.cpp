@@ -12,8 +12,8 @@
 #include "foundation/log.h"
 #include "host/build_config.h"
 #include "host/subsystems.h"
-#include "hotupdate/native_services.h"
 #include "hotupdate/package_files.h"
+#include "platform/sdk_bridge.h"
 #include "resources/res_kit_util.h"
 
 namespace fs = std::filesystem;
@@ -165,7 +165,9 @@ void HotCandyManager::CheckDownStatus() {
 }
 
 bool HotCandyManager::GetFreeSizeEnough() {
-  const std::int64_t free = hotupdate::PhoneFreeSize();
+  // The native services start before this check; without them the desktop default answers.
+  auto& native = SDKBridge::Instance()->nativeManager;
+  const std::int64_t free = native ? native->getPhoneFreeSize() : NativeManager().getPhoneFreeSize();
   DebugLog(Format("** 可用空间为: {0} M", {std::to_string(free)}));
   return free > 300;
 }

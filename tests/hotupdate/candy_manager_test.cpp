@@ -170,7 +170,7 @@ TEST_F(CandyManagerTest, LowStorageAndNormalPackages) {
   StartPlayer();
   WriteBuiltin(GroupedFiles(2, " builtin"));
   WritePackage(Down(), GroupedFiles(2, " new"), "1.1.2");
-  hotupdate::Services().getPhoneFreeSize = [] { return std::int64_t{300}; };
+  native->freeMegabytes = 300;
   SetPkgType(0);  // Normal: only the storage check
   HotCandyManager::CheckStartGame();
   EXPECT_FALSE(ResKitUtil::IsCandy());

@@ -20,8 +20,8 @@
 #include "host/build_config.h"
 #include "hotupdate/down_load_manager.h"
 #include "hotupdate/hot_candy_manager.h"
-#include "hotupdate/native_services.h"
 #include "hotupdate/package_signature.h"
+#include "platform/sdk_bridge.h"
 #include "foundation/mono_singleton.h"
 #include "resources/project_manifest.h"
 #include "resources/res_kit_util.h"
@@ -40,6 +40,22 @@ struct PkgFile {
   std::string bytes;
 };
 
+// The platform managers the hot update calls: analytics events recorded, a
+// free storage size the test chooses.
+class RecordingAnalytics : public VDX::AnalyticManager {
+ public:
+  explicit RecordingAnalytics(std::vector<std::pair<std::string, std::string>>* events) : events_(events) {}
+  void OnEvent(const std::string& eventName, const std::string& data) override { events_->emplace_back(eventName, data); }
+
+ private:
+  std::vector<std::pair<std::string, std::string>>* events_;
+};
+class FreeSizeNative : public VDX::NativeManager {
+ public:
+  std::int64_t freeMegabytes = 500;
+  std::int64_t getPhoneFreeSize() override { return freeMegabytes; }
+};
+
 class HotUpdateFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,10 +68,8 @@ class HotUpdateFixture : public ::testing::Test {
     // Unsigned packages unless a test signs its own.
     VDX::PackageSignature::SetPublicKey("");
     VDX::InstallHotUpdate();
-    VDX::hotupdate::Services() = {};
-    VDX::hotupdate::Services().onEvent = [this](const std::string& name, const std::string& data) {
-      events.emplace_back(name, data);
-    };
+    VDX::SDKBridge::Instance()->analyticManager = std::make_shared<RecordingAnalytics>(&events);
+    VDX::SDKBridge::Instance()->nativeManager = native;
     VDX::DownLoadManager::RunScript = [this](std::string_view code) { scriptCalls.emplace_back(code); };
     WriteText(dir.path() / "Resources" / "build_config.json", R"({"debug": true, "pkgType": 1})");
   }
@@ -63,7 +77,8 @@ class HotUpdateFixture : public ::testing::Test {
     player.reset();
     VDX::ResKitUtil::isCandyRes = false;
     VDX::DownLoadManager::RunScript = nullptr;
-    VDX::hotupdate::Services() = {};
+    VDX::SDKBridge::Instance()->analyticManager = nullptr;
+    VDX::SDKBridge::Instance()->nativeManager = nullptr;
     VDX::ProjectManifest::GroupSelection = nullptr;
     engine::Debug::SetStderrEnabled(true);
   }
@@ -132,6 +147,7 @@ class HotUpdateFixture : public ::testing::Test {
   std::unique_ptr<engine::Player> player;
   std::vector<std::pair<std::string, std::string>> events;
   std::vector<std::string> scriptCalls;
+  std::shared_ptr<FreeSizeNative> native = std::make_shared<FreeSizeNative>();
 };
 
 // The files of a package with every group of the order, one small file each,

@@ -18,7 +18,9 @@ TEST(PackageFilesTest, OnlyNamesThatStayInsideTheirDirectoryAreJoined) {
   for (const auto& c : cases) {
     const auto p = VDX::hotupdate::PathInside("/root/pkg", c.name);
     EXPECT_EQ(!p.empty(), c.inside) << '"' << c.name << '"';
-    if (c.inside) EXPECT_EQ(p.string().rfind("/root/pkg/", 0), 0u) << p;
+    if (c.inside) {
+      EXPECT_EQ(p.string().rfind("/root/pkg/", 0), 0u) << p;
+    }
   }
   EXPECT_TRUE(VDX::hotupdate::PathInside("/root/pkg", std::string("a\0b", 3)).empty());
 }
