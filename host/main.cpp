@@ -43,7 +43,17 @@ void Main::Start() {
 }
 
 void Main::RunApplication() {
-  ScriptCalls::RequireApplication();
+  try {
+    ScriptCalls::RequireApplication();
+  } catch (const std::exception& e) {
+    // A subsystem may move the run to a package whose scripts start (the hot
+    // update's built-in package); the scripts then start once more from there,
+    // in a new environment and a registry read from the new root.
+    if (!Subsystems::Get().ScriptsFailed(e.what())) throw;
+    ScriptorManager::ReallyRestartGame();
+    Subsystems::Get().RestartRebuild();
+    ScriptCalls::RequireApplication();
+  }
   application = ScriptCalls::BindApplication();
 }
 

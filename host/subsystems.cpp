@@ -57,6 +57,13 @@ void Subsystems::RunAll(SubsystemStep Subsystem::*step) {
   }
 }
 
+bool Subsystems::ScriptsFailed(const std::string& error) {
+  for (Subsystem& subsystem : slots_) {
+    if (auto handle = subsystem.scriptsFailed; handle && handle(error)) return true;
+  }
+  return false;
+}
+
 void Subsystems::Shutdown() {
   for (auto it = slots_.rbegin(); it != slots_.rend(); ++it) {
     if (SubsystemStep run = it->shutdown) run();

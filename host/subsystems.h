@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <string>
 
 namespace VDX {
 
@@ -39,6 +40,10 @@ struct Subsystem {
   SubsystemStep restartStopScriptWork;  // stop work whose callbacks are script functions
   SubsystemStep restartRebuild;         // before the new scripts run
   SubsystemStep shutdown;
+  // "require 'Application'" raised: true when the subsystem changed what the
+  // scripts load from, so that starting them once more may succeed (the hot
+  // update falls back from a candy package to the built-in one).
+  std::function<bool(const std::string& error)> scriptsFailed;
 };
 
 class Subsystems {
@@ -60,6 +65,8 @@ class Subsystems {
   void RestartStopScriptWork() { RunAll(&Subsystem::restartStopScriptWork); }
   void RestartRebuild() { RunAll(&Subsystem::restartRebuild); }
   void Shutdown();
+  // Asks each slot in order; true once one has changed the run.
+  bool ScriptsFailed(const std::string& error);
 
   static constexpr std::size_t kCount = static_cast<std::size_t>(SubsystemSlot::Count);
 

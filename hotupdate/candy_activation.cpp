@@ -28,6 +28,14 @@ void SendEvent(const std::string& eventName, const std::string& data) {
   if (auto& analytics = SDKBridge::Instance()->analyticManager) analytics->OnEvent(eventName, data);
 }
 
+std::string ManifestDigest(const fs::path& packageDir) { return hotupdate::FileMd5(packageDir / "project.manifest"); }
+
+// Whether the package at `dir` is the one whose scripts failed to start.
+bool IsFailedPackage(const fs::path& dir) {
+  const std::string& key = HotCandyManager::KEY_FAILED_CANDY;
+  return engine::PlayerPrefs::HasKey(key) && engine::PlayerPrefs::GetString(key, "") == ManifestDigest(dir);
+}
+
 std::string Verdict(bool ok) { return ok ? "True" : "False"; }
 
 // The installed-package check for the groups the current area needs. An empty
@@ -101,6 +109,12 @@ void HotCandyManager::CheckStartGame() {
       downloaded = false;
     }
   }
+  if (downloaded && IsFailedPackage(down)) {
+    // Downloading the same package again (its files carried over from the
+    // candy directory) must not bring it back.
+    Log::W("mirk11 the download is the candy package whose scripts failed to start; it is not activated");
+    downloaded = false;
+  }
   if (downloaded) {
     candyStatus->needDown = false;
     const auto start = std::chrono::steady_clock::now();
@@ -121,10 +135,16 @@ void HotCandyManager::CheckStartGame() {
     if (ok) {
       // The copies are on disk (synced by CopyFromDownToCandy) before the
       // version is recorded and the download removed.
+      bool changed = false;
       if (engine::PlayerPrefs::GetString(KEY_NOW_CANDY_VERSION, "") != event.g_res_version) {
         engine::PlayerPrefs::SetString(KEY_NOW_CANDY_VERSION, event.g_res_version);
-        engine::PlayerPrefs::Save();
+        changed = true;
       }
+      if (engine::PlayerPrefs::HasKey(KEY_FAILED_CANDY)) {
+        engine::PlayerPrefs::DeleteKey(KEY_FAILED_CANDY);  // a different package: it gets its chance
+        changed = true;
+      }
+      if (changed) engine::PlayerPrefs::Save();
       SendEvent("g_use_candy_ok", event.ToJson());
       ResKitUtil::DeleteDownDir();
       candyStatus->canUseAreaId = candyStatus->downAreaId;
@@ -136,6 +156,12 @@ void HotCandyManager::CheckStartGame() {
     SendEvent("g_use_candy_error", event.ToJson());
   }
   if (CandyUsableForCurrentArea(base.get())) {
+    if (IsFailedPackage(ResKitUtil::CandyPath())) {
+      Log::W("hot update: the installed candy package's scripts failed to start in an earlier run; "
+             "the built-in package is used until a different download is activated");
+      ResKitUtil::InitCandyName(false);
+      return;
+    }
     ResKitUtil::InitCandyName(true);
     return;
   }
@@ -146,6 +172,17 @@ void HotCandyManager::CheckStartGame() {
     SendEvent("g_use_candy_error", event.ToJson());
   }
   ResKitUtil::InitCandyName(false);
+}
+
+bool HotCandyManager::FallBackToBuiltin(const std::string& error) {
+  if (!ResKitUtil::IsCandy()) return false;
+  Log::E("hot update: the candy package's scripts failed to start (" + error +
+         "); this run goes on with the built-in package, and the candy package is not used again until a "
+         "different download is activated");
+  engine::PlayerPrefs::SetString(KEY_FAILED_CANDY, ManifestDigest(ResKitUtil::CandyPath()));
+  engine::PlayerPrefs::Save();
+  ResKitUtil::InitCandyName(false);
+  return true;
 }
 
 }  // namespace VDX

@@ -185,6 +185,7 @@ void InstallHotUpdate() {
   ProjectManifest::GroupSelection = [] { return HotCandyManager::GetGropList(); };
   Subsystem s;
   s.start = [] { HotCandyManager::CheckStartGame(); };
+  s.scriptsFailed = [](const std::string& error) { return HotCandyManager::FallBackToBuiltin(error); };
   Subsystems::Get().Join(SubsystemSlot::HotUpdate, std::move(s));
 }
 

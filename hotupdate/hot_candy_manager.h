@@ -45,6 +45,9 @@ class HotCandyManager {
   static inline bool isNeedForceCandy = false;
   static inline const std::string KEY_NOW_CANDY_VERSION = "KEY_NOW_CANDY_VERSION";
   static inline const std::string TOWN_TASK_AREA_KEY = "TownTaskAreaKey";
+  // The MD5 of the manifest of a candy package whose scripts failed to start:
+  // that package is not used again until a different download is activated.
+  static inline const std::string KEY_FAILED_CANDY = "KEY_FAILED_CANDY_MANIFEST";
   static inline std::shared_ptr<CandyStatus> candyStatus = std::make_shared<CandyStatus>();
 
   // Groups in the order they are required and verified.
@@ -70,6 +73,11 @@ class HotCandyManager {
   static bool GetIsNeedForceCandy() { return isNeedForceCandy; }
   static void StartLoadCandyRes();
   static void StartForceLoadCandyRes();
+
+  // "require 'Application'" raised in this run. On the candy package: logged,
+  // the package marked (KEY_FAILED_CANDY) and the run moved to the built-in
+  // package; true then. False on the built-in package (nothing to fall back to).
+  static bool FallBackToBuiltin(const std::string& error);
 
   // Back to the state of a fresh process (tests).
   static void Reset();
