@@ -18,9 +18,11 @@
 #include "foundation/mono_singleton.h"
 #include "foundation/mutex_wrap.h"
 #include "foundation/platform.h"
+#include "foundation/serialize_helper.h"
 #include "foundation/string_tools.h"
 #include "foundation/time_tool.h"
 #include "foundation/xxtea.h"
+#include "lua/engine/json_value.h"
 #include "lua/lua.h"
 
 namespace VDX {
@@ -207,6 +209,42 @@ void RegisterTools(lua::State& s) {
       .StaticFunction("Md5", &StringTools::Md5);
 }
 
+// SerializeHelper over script values: tables, texts, numbers and booleans as
+// the value tree (nil is the null object the helper warns about).
+NullableString PathAt(lua_State* L, int i) {
+  if (lua_isnoneornil(L, i)) return std::nullopt;
+  if (lua_type(L, i) != LUA_TSTRING) lua::ThrowTypeError(L, i, "string");
+  return lua::Stack<std::string>::Get(L, i);
+}
+Json TreeAt(lua_State* L, int i) { return Json::parse(lua::ToJson(L, i).dump()); }
+
+int SerializeBinaryL(lua_State* L) {
+  lua_pushboolean(L, SerializeHelper::SerializeBinary(PathAt(L, 1), TreeAt(L, 2)));
+  return 1;
+}
+int SerializeXmlL(lua_State* L) {
+  lua_pushboolean(L, SerializeHelper::SerializeXML(PathAt(L, 1), TreeAt(L, 2)));
+  return 1;
+}
+int DeserializeBinaryL(lua_State* L) {
+  const std::optional<Json> tree = SerializeHelper::DeserializeBinary(PathAt(L, 1));
+  if (tree) {
+    lua::PushJson(L, nlohmann::json::parse(tree->dump()));
+  } else {
+    lua_pushnil(L);
+  }
+  return 1;
+}
+
+// Of SerializeHelper, scripts write binary and XML files and read binary
+// ones; the JSON routines and the XML reading stay with the host.
+void RegisterSerialize(lua::State& s) {
+  lua::Class<SerializeHelper>(s, "VDX.SerializeHelper")
+      .RawStaticFunction<&SerializeBinaryL>("SerializeBinary")
+      .RawStaticFunction<&DeserializeBinaryL>("DeserializeBinary")
+      .RawStaticFunction<&SerializeXmlL>("SerializeXML");
+}
+
 }  // namespace
 
 void RegisterFoundationLua(lua::State& state) {
@@ -215,6 +253,7 @@ void RegisterFoundationLua(lua::State& state) {
   RegisterCodecs(state);
   RegisterFiles(state);
   RegisterTools(state);
+  RegisterSerialize(state);
 }
 
 }  // namespace VDX

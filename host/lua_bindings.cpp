@@ -6,6 +6,7 @@
 #include "host/lua_behaviour.h"
 #include "host/lua_tools.h"
 #include "host/main.h"
+#include "host/script_calls.h"
 #include "host/scriptor_manager.h"
 #include "host/sdk_messenger.h"
 #include "lua/engine/component_fields.h"
@@ -85,7 +86,20 @@ void RegisterHostLua(lua::State& state) {
       .Constant("GCInterval", ScriptorManager::GCInterval)
       .Field("lastGCTime", &ScriptorManager::lastGCTime)
       .Property("mResLoader", [](ScriptorManager& m) { return m.mResLoader; })
+      .Property("LuaEnv", [](ScriptorManager& m) { return m.LuaEnv(); })
       .Method("LoadLua", [](ScriptorManager& m, std::string path) { return m.LoadLua(path); });
+
+  // The script environment as scripts see it: run a chunk, its global table,
+  // the housekeeping tick. Destroying it stays with the host (a script would
+  // pull the ground from under itself); restarts do that.
+  lua::Class<lua::State>(L, "VDX.LuaEnv")
+      .Method("DoString",
+              [](lua::State& env, const std::string& code, std::optional<std::string> chunkName,
+                 std::optional<lua::Table> scope) {
+                env.DoString(code, chunkName.value_or("chunk"), scope && scope->valid() ? &*scope : nullptr);
+              })
+      .Property("Global", [](const lua::State& env) { return env.Globals(); })
+      .Method("Tick", &lua::State::Tick);
 
   lua::Class<App>(L, "VDX.App").StaticFunction("Restart", [] {
     ScriptorManager::ScriptCall fromScript;
@@ -93,6 +107,17 @@ void RegisterHostLua(lua::State& state) {
   });
 
   lua::Class<Main, engine::Component>(L, "VDX.Main")
+      // The bound Application table (nil before start and while a restart
+      // runs); a table set here receives the host's calls from then on.
+      .Property(
+          "application",
+          [](const Main& m) {
+            auto* bound = dynamic_cast<const LuaApplication*>(m.application.get());
+            return bound ? bound->table() : lua::Table();
+          },
+          [](Main& m, lua::Table table) {
+            m.application = table.valid() ? std::make_shared<LuaApplication>(std::move(table)) : nullptr;
+          })
       .Field("widthInPixels", &Main::widthInPixels)
       .Field("heightInPixels", &Main::heightInPixels)
       .Method("RestartGame", &Main::RestartGame);

@@ -2,6 +2,9 @@
 // the seed events, and the package's opener.
 #include <lua/lua.h>
 
+#include <stdexcept>
+
+#include "lua/engine/engine_lua.h"
 #include "seeds/config/seed_config_model.h"
 #include "seeds/difficulty/dynamic_difficulty.h"
 #include "seeds/events/seed_ta_event.h"
@@ -50,6 +53,31 @@ void SetLoadTextFile(lua::Function fn) {
   SeedSystem::LoadTextFileFunc = [fn](const std::string& name) { return fn.Call<std::optional<std::string>>(name); };
 }
 
+// SeedSystem.StartCoroutine(fn): the script routine runs on the Setting
+// component as any component's StartCoroutine runs it; the handle comes back.
+int StartCoroutineL(lua_State* L) {
+  if (!lua_isfunction(L, 1)) lua::ThrowTypeError(L, 1, "function");
+  lua::Function routine = lua::Stack<lua::Function>::Get(L, 1);
+  SeedSetting* setting = SeedSystem::Setting.Get();
+  if (setting == nullptr) throw std::logic_error("SeedSystem.Setting is not set: call SeedSystem.Init first");
+  lua::Push(L, setting);
+  lua_getfield(L, -1, "StartCoroutine");  // the method every component has
+  lua::Function start = lua::Stack<lua::Function>::Get(L, -1);
+  lua_pop(L, 2);
+  if (!start.valid()) throw std::logic_error("SeedSetting has no StartCoroutine: bind the engine's classes first");
+  lua::Push(L, start.Call<lua::Ref>(setting, routine));
+  return 1;
+}
+
+// A script callback of a frame-driven routine, called with the routine's
+// object when it ends; nil for none.
+template <class T>
+std::function<void(T&)> Callback(lua::Function fn) {
+  return [fn](T& done) {
+    if (fn.valid()) fn.Call<void>(&done);
+  };
+}
+
 void RegisterFacade(lua::State& s) {
   lua::Class<SeedSystem>(s, "SolitaireSeed.SeedSystem")
       .StaticField("CanUsePacakeConfig", &SeedSystem::CanUsePacakeConfig)
@@ -70,6 +98,7 @@ void RegisterFacade(lua::State& s) {
       .StaticFunction("GetTodayCount", &SeedSystem::GetTodayCount)
       .StaticFunction("LoadTextFile", &SeedSystem::LoadTextFile)
       .StaticFunction("TaEvent", &SeedSystem::TaEvent)
+      .RawStaticFunction<&StartCoroutineL>("StartCoroutine")
       .StaticFunction("Init", &SeedSystem::Init)
       .StaticFunction("IsOpen", &SeedSystem::IsOpen)
       .StaticFunction("GetSolitaireNor1Seed", &SeedSystem::GetSolitaireNor1Seed)
@@ -88,7 +117,8 @@ void RegisterFacade(lua::State& s) {
       .StaticFunction("OnGameEnd", &SeedSystem::OnGameEnd)
       .StaticFunction("RandomSeed", &SeedSystem::RandomSeed);
 
-  lua::Class<SeedSetting>(s, "SolitaireSeed.SeedSetting")
+  // A component: scripts start their routines on it (StartCoroutine).
+  lua::Class<SeedSetting, engine::Component>(s, "SolitaireSeed.SeedSetting")
       .Field("FallbackUrl", &SeedSetting::FallbackUrl)
       .Field("CacheDirName", &SeedSetting::CacheDirName)
       .Property("Url", &SeedSetting::Url)
@@ -143,13 +173,22 @@ void RegisterVersions(lua::State& s) {
       .ReadOnlyField("Text", &VersionRequest::Text)
       .ReadOnlyField("Error", &VersionRequest::Error)
       .Property("URL", &VersionRequest::URL)
-      .Property("IsDone", &VersionRequest::IsDone);
+      .Property("IsDone", &VersionRequest::IsDone)
+      // Runs on the seed setting's routines; callback(request) when it ends.
+      .Method("SendRequest", [](VersionRequest& r, lua::Function callback) {
+        return SeedSystem::StartCoroutine(r.SendRequest(Callback<VersionRequest>(std::move(callback))));
+      });
   lua::Class<SeedDownload>(s, "SolitaireSeed.SeedDownload")
+      .Constructor([](const SeedFileInfo& info) { return std::make_shared<SeedDownload>(info); })
       .ReadOnlyField("Status", &SeedDownload::Status)
       .ReadOnlyField("DownFileInfo", &SeedDownload::DownFileInfo)
       .Property("Progress", &SeedDownload::Progress)
       .Property("IsDone", &SeedDownload::IsDone)
-      .Method("CopyToCache", &SeedDownload::CopyToCache);
+      .Method("CopyToCache", &SeedDownload::CopyToCache)
+      // Runs on the seed setting's routines; callback(download) when it ends.
+      .Method("StartDownload", [](SeedDownload& d, lua::Function callback) {
+        return SeedSystem::StartCoroutine(d.StartDownload(Callback<SeedDownload>(std::move(callback))));
+      });
   lua::Class<FileDownloader>(s, "SolitaireSeed.FileDownloader")
       .Constructor<>()
       .Field("MainUrl", &FileDownloader::MainUrl)
@@ -222,6 +261,14 @@ void RegisterEvents(lua::State& s) {
       .Field("g_down_target_version", &SeedDownEvent::g_down_target_version)
       .Field("g_seed_down_types", &SeedDownEvent::g_seed_down_types);
   lua::Class<SeedTaEventHelper>(s, "SolitaireSeed.SeedTaEventHelper")
+      // The names by game type, as GameTypeToName reads them (a fresh table).
+      .StaticProperty("gameTypeNameDic",
+                      [&s] {
+                        lua::Table names = s.NewTable();
+                        for (EGameType t : {EGameType::Normal, EGameType::DayChallenge, EGameType::ActiveNormal})
+                          names.Set(static_cast<int>(t), SeedTaEventHelper::GameTypeToName(t));
+                        return names;
+                      })
       .StaticFunction("GameTypeToName", [](int32_t type) { return SeedTaEventHelper::GameTypeToName(static_cast<int>(type)); })
       .StaticFunction("SendEvent", [](const SeedConfigItem& item, const std::string& result, int32_t playTime,
                                       int32_t step, int32_t magic) {
@@ -239,6 +286,13 @@ void RegisterSeedsSystemLua(lua::State& state) {
 }
 
 void RegisterSeedsLua(lua::State& state) {
+  // SeedSetting is an engine component: the engine's classes come first. A
+  // program that binds them itself has done so already (its opener runs before).
+  lua_State* L = state.L();
+  lua::PushPath(L, "Engine.Component");
+  const bool engineBound = !lua_isnil(L, -1);
+  lua_pop(L, 1);
+  if (!engineBound) lua::RegisterEngineLua(state);
   RegisterSeedsModelLua(state);
   RegisterSeedsSystemLua(state);
   RegisterSeedsSolverLua(state);

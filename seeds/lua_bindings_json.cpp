@@ -29,9 +29,16 @@ Ordered ValueAt(lua_State* L, int idx) {
 
 Formatting FormattingAt(lua_State* L, int idx) {
   if (lua_isnoneornil(L, idx)) return Formatting::None;
-  const auto v = static_cast<int>(luaL_checkinteger(L, idx));
-  if (v != 0 && v != 1) luaL_error(L, "formatting must be SolitaireSeed.Formatting.None or Indented, not %d", v);
-  return static_cast<Formatting>(v);
+  if (lua_type(L, idx) != LUA_TNUMBER) lua::ThrowTypeError(L, idx, "SolitaireSeed.Formatting");
+  const double v = lua_tonumber(L, idx);
+  if (v != 0 && v != 1)
+    throw lua::Error("formatting must be SolitaireSeed.Formatting.None or Indented, not " + std::to_string(v));
+  return static_cast<Formatting>(static_cast<int>(v));
+}
+
+std::string TextAt(lua_State* L, int idx) {
+  if (lua_type(L, idx) != LUA_TSTRING) lua::ThrowTypeError(L, idx, "string");
+  return lua::Stack<std::string>::Get(L, idx);
 }
 
 void PushTree(lua_State* L, const Ordered& tree) { lua::PushJson(L, nlohmann::json::parse(tree.dump())); }
@@ -46,15 +53,13 @@ int ToJsonL(lua_State* L) {
 
 // FromJson(text) -> value; a text that is not JSON raises the parse error.
 int FromJsonL(lua_State* L) {
-  size_t n = 0;
-  const char* text = luaL_checklstring(L, 1, &n);
-  PushTree(L, SerializeTool::FromJson<Ordered>(std::string_view(text, n)));
+  PushTree(L, SerializeTool::FromJson<Ordered>(TextAt(L, 1)));
   return 1;
 }
 
 // SaveJson(value, path) -> the compact text written
 int SaveJsonL(lua_State* L) {
-  const std::string path = luaL_checkstring(L, 2);
+  const std::string path = TextAt(L, 2);
   const std::string text = SerializeTool::SaveJson(ValueAt(L, 1), path);
   lua_pushlstring(L, text.data(), text.size());
   return 1;
@@ -62,7 +67,7 @@ int SaveJsonL(lua_State* L) {
 
 // LoadJson(path) -> value, or nil when the file does not exist
 int LoadJsonL(lua_State* L) {
-  const auto tree = SerializeTool::LoadJson<Ordered>(luaL_checkstring(L, 1));
+  const auto tree = SerializeTool::LoadJson<Ordered>(TextAt(L, 1));
   if (!tree) {
     lua_pushnil(L);
   } else {

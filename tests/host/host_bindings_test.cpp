@@ -156,3 +156,53 @@ TEST_F(HostBindings, MessengerIsCreatedOnceAndRunsTextInGlobals) {
 
 }  // namespace
 }  // namespace host_test
+
+namespace host_test {
+namespace {
+
+class HostBindingsRunning : public HostTest {};
+
+// Main.application is the bound Application table; a table set there gets the
+// host's calls from the next frame, nil stops them.
+TEST_F(HostBindingsRunning, MainApplicationIsTheBoundTable) {
+  StartPlayer();
+  Step();
+  Env().DoString(R"(
+    main = Engine.GameObject.Find('MainLogic'):GetComponent('Main')
+    assert(main.application == Application, 'the global Application table')
+    other = { n = 0 }
+    function other:update(dt) self.n = self.n + 1 end
+    function other:lateUpdate(dt) end
+    main.application = other
+  )");
+  const size_t before = Recorder::events.size();
+  Step(2);
+  EXPECT_EQ(Env().Eval<int>("other.n"), 2);
+  EXPECT_EQ(Recorder::events.size(), before) << "the old table gets nothing";
+  Env().DoString("main.application = nil");
+  Step();
+  EXPECT_EQ(Env().Eval<int>("other.n"), 2);
+  EXPECT_TRUE(Env().Eval<bool>("main.application == nil"));
+}
+
+// ScriptorManager.LuaEnv is the environment the scripts run in.
+TEST_F(HostBindingsRunning, LuaEnvIsTheRunningEnvironment) {
+  StartPlayer();
+  Step();
+  Env().DoString(R"lua(
+    local env = VDX.ScriptorManager.Instance.LuaEnv
+    assert(env.Global == _G, 'its global table')
+    env:DoString("fromEnv = 40 + 2")
+    local scope = setmetatable({}, { __index = _G })
+    env:DoString("inScope = true", "scoped", scope)
+    assert(scope.inScope == true and inScope == nil, 'a chunk with its own environment')
+    env:Tick()
+    ok, err = pcall(function() env:DoString("error('from the chunk')", "named") end)
+  )lua");
+  EXPECT_EQ(Env().Eval<int>("fromEnv"), 42);
+  EXPECT_FALSE(Env().Eval<bool>("ok"));
+  EXPECT_NE(Env().Eval<std::string>("tostring(err)").find("from the chunk"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace host_test

@@ -142,3 +142,39 @@ TEST_F(FoundationBindings, TimeMutexPlatformAndStringTools) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scripts write a value as a binary or XML file and read the binary one back;
+// bad arguments are warnings with false or nil, a damaged file is an error.
+TEST_F(FoundationBindings, SerializeHelperWritesAndReadsScriptValues) {
+  std::vector<std::string> warnings;
+  engine::Debug::SetStderrEnabled(false);
+  int token = engine::Debug::AddLogHandler([&](const std::string& text, const std::string&, engine::LogType type) {
+    if (type == engine::LogType::Warning) warnings.push_back(text);
+  });
+  Run(R"(
+    local H = VDX.SerializeHelper
+    local value = { name = "deck", cards = { 1, 2, 3 }, open = true }
+    assert(H.SerializeBinary(TMP .. "/v.bin", value) == true)
+    local back = H.DeserializeBinary(TMP .. "/v.bin")
+    assert(back.name == "deck" and #back.cards == 3 and back.cards[3] == 3 and back.open == true)
+    assert(H.SerializeXML(TMP .. "/v.xml", value) == true)
+    assert(H.SerializeBinary("", value) == false)
+    assert(H.SerializeBinary(TMP .. "/n.bin", nil) == false)
+    assert(H.DeserializeBinary(TMP .. "/missing.bin") == nil)
+    assert(H.DeserializeBinary(nil) == nil)
+    VDX.FileExplore.SaveFile(TMP .. "/bad.bin", "\255\255")
+    badOk = pcall(H.DeserializeBinary, TMP .. "/bad.bin")
+    assert(H.ToJson == nil and H.DeserializeXML == nil, 'the rest stays with the host')
+  )");
+  engine::Debug::RemoveLogHandler(token);
+  engine::Debug::SetStderrEnabled(true);
+  EXPECT_FALSE(state.Eval<bool>("badOk"));
+  EXPECT_TRUE(fs::file_size(dir / "v.xml") > 0);
+  const std::vector<std::string> expected = {"SerializeBinary Without Valid Path.", "SerializeBinary obj is Null.",
+                                             "DeserializeBinary File Not Exit.", "DeserializeBinary Without Valid Path."};
+  EXPECT_EQ(warnings, expected);
+}
+
+}  // namespace
