@@ -8,6 +8,8 @@ local Klondike = require 'solitaire.Klondike'
 local WinnableDeal = require 'solitaire.WinnableDeal'
 local Deals = require 'solitaire.Deals'
 local Table = require 'solitaire.Table'
+-- Checks the package server for a newer package (hot update) once per start.
+require 'HotPatchManager'
 
 local function log(msg)
   if VDX and VDX.Log and VDX.Log.I then VDX.Log.I('[game] ' .. msg) else print('[game] ' .. msg) end
@@ -105,7 +107,7 @@ function Application:update(dt)
   end
 end
 
-function Application:lateUpdate(dt) end
+function Application:lateUpdate(dt) HotPatchManager:update() end
 
 function Application:onSizeChange() log('screen size changed') end
 function Application:onKeyBack() log('back key') end

@@ -7,6 +7,7 @@
 #define VDX_HOTUPDATE_GAME_TESTS 1
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,19 +42,47 @@ class HotUpdateGame {
   static gamefs::path DevKey() { return gamefs::path(VDX_BINARY_DIR) / "package-signing" / "dev_private.pem"; }
   static bool HasDevKey() { return gamefs::exists(DevKey()) && std::string(build_settings::kPackagePublicKey) != ""; }
 
+  // A text replaced in one file of the game's source.
+  struct Edit {
+    std::string file;
+    std::string from;
+    std::string to;
+  };
+
   // A package of the game's source at `resVersion` into `out` (hot-update
-  // layout), with `firstLine` put before the first line of Application.lua;
-  // signed unless `sign` is false. Empty on success, else the tool's error.
+  // layout), with `firstLine` put before the first line of Application.lua
+  // and `edits` made; with `bigBytes` > 0 it also carries a bundle
+  // "big/blob.ab" of about that size. Signed unless `sign` is false. Empty on
+  // success, else the tool's error.
   std::string MakePackage(const gamefs::path& out, const std::string& resVersion, const std::string& firstLine,
-                          bool sign = true) const {
+                          const std::vector<Edit>& edits = {}, std::size_t bigBytes = 0, bool sign = true) const {
     const gamefs::path source = dir_.path() / ("source " + resVersion);
     gamefs::remove_all(source);
     gamefs::copy(VDX_GAME_SOURCE_DIR, source, gamefs::copy_options::recursive);
     gamefs::remove(source / "CMakeLists.txt");
     std::string app = Read(source / "scripts/Application.lua");
     Write(source / "scripts/Application.lua", firstLine + "\n" + app);
+    for (const auto& e : edits) {
+      std::string text = Read(source / e.file);
+      const auto at = text.find(e.from);
+      if (at == std::string::npos) return e.file + " has no \"" + e.from + "\"";
+      Write(source / e.file, text.replace(at, e.from.size(), e.to));
+    }
     std::string pack = Read(source / "pack.json");
     pack = std::regex_replace(pack, std::regex(R"("resVersion":\s*"[^"]*")"), "\"resVersion\": \"" + resVersion + "\"");
+    if (bigBytes > 0) {
+      // Text that does not compress: a long transfer on a slow link.
+      std::string blob(bigBytes, 'a');
+      std::uint32_t x = 2463534242u;
+      for (auto& c : blob) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        c = static_cast<char>('a' + x % 26);
+      }
+      Write(source / "big/blob.txt", blob);
+      const std::string bundles = "\"bundles\": [";
+      pack.replace(pack.find(bundles), bundles.size(),
+                   bundles + R"({"name": "big/blob.ab", "assets": [{"path": "big/blob.txt"}]},)");
+    }
     Write(source / "pack.json", pack);
     auto built = testsupport::RunProgram(
         {VDX_PACK_EXE, "build", (source / "pack.json").string(), "-s", source.string(), "-o", out.string(), "-q"});
@@ -66,8 +95,12 @@ class HotUpdateGame {
   }
 
   testsupport::ProgramResult Play(int frames = 30, std::vector<std::string> extra = {}) const {
-    std::vector<std::string> args = {PLAYER_EXE, game().string(), "--frames", std::to_string(frames), "--no-render",
-                                     "--persistent", persistent().string()};
+    std::vector<std::string> args = {PLAYER_EXE, game().string(), "--frames", std::to_string(frames), "--persistent",
+                                     persistent().string()};
+    // Drawn only when a screenshot is asked for.
+    bool shot = false;
+    for (const auto& e : extra) shot = shot || e == "--screenshot";
+    if (!shot) args.push_back("--no-render");
     args.insert(args.end(), extra.begin(), extra.end());
     return testsupport::RunProgram(args);
   }
