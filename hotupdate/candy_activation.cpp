@@ -1,6 +1,9 @@
 // The start-up decision and the activation copy of HotCandyManager.
 #include <chrono>
 #include <filesystem>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "engine/core/application.h"
 #include "engine/io/player_prefs.h"
@@ -36,6 +39,14 @@ bool IsFailedPackage(const fs::path& dir) {
   return engine::PlayerPrefs::HasKey(key) && engine::PlayerPrefs::GetString(key, "") == ManifestDigest(dir);
 }
 
+// Where a copy waits beside its place until the whole package is copied.
+constexpr const char* kStagedSuffix = ".incoming";
+
+// Whether the last CopyFromDownToCandy put every file in place. A failed copy
+// leaves the installed package whole, and that package passing its check must
+// not be taken for the activation of the download (which would delete it).
+bool lastCopyComplete = false;
+
 std::string Verdict(bool ok) { return ok ? "True" : "False"; }
 
 // The installed-package check for the groups the current area needs. An empty
@@ -66,17 +77,47 @@ std::int32_t HotCandyManager::CopyFromDownToCandy() {
   // The signature goes with the package it covers.
   if (fs::is_regular_file(down / PackageSignature::FILE_NAME, ec)) names.push_back(PackageSignature::FILE_NAME);
   Log::I(Format("mirk11 file count: {0}", {std::to_string(names.size())}));
+  // Two passes: every file is first copied beside its place (synced), and
+  // only when all copies succeeded are they renamed over the installed files.
+  // A full disk half way thus leaves the installed package as it was; the
+  // download stays for the next start either way.
+  std::vector<std::pair<fs::path, fs::path>> staged;
+  bool copied = true;
+  lastCopyComplete = false;
   for (const auto& name : names) {
     const fs::path from = hotupdate::PathInside(down, name);
     const fs::path to = hotupdate::PathInside(candy, name);
     if (from.empty() || to.empty()) {
       Log::E("mirk11 copy refused, the name leaves the package directory: " + name);
-      continue;
+      copied = false;
+      break;
     }
-    // Subdirectories of the package are created inside the candy directory;
-    // each copy is synced so that the download may be deleted right after.
+    // Subdirectories of the package are created inside the candy directory.
+    fs::path next = to;
+    next += kStagedSuffix;
     std::string error;
-    if (!hotupdate::CopyFileSafely(from, to, true, &error)) Log::E("mirk11 copy failed: " + error);
+    if (!hotupdate::CopyFileSafely(from, next, true, &error)) {
+      Log::E("mirk11 copy failed: " + error);
+      copied = false;
+      break;
+    }
+    staged.emplace_back(std::move(next), to);
+  }
+  if (!copied) {
+    for (const auto& [next, to] : staged) fs::remove(next, ec);
+  } else {
+    std::set<fs::path> dirs;
+    bool renamed = true;
+    for (const auto& [next, to] : staged) {
+      fs::rename(next, to, ec);
+      if (ec) {
+        Log::E("mirk11 copy failed: " + to.string() + ": " + ec.message());
+        renamed = false;
+      }
+      dirs.insert(to.parent_path());
+    }
+    for (const auto& dir : dirs) hotupdate::SyncDirectory(dir);
+    lastCopyComplete = renamed;
   }
   hotupdate::SyncDirectory(candy);
   Log::I("mirk11 copy over");
@@ -127,7 +168,8 @@ void HotCandyManager::CheckStartGame() {
     CandyEventData event("success", downConfig ? downConfig->resVersion : std::string());
     SendEvent("g_use_candy_start", event.ToJson());
     event.g_ad_count = CopyFromDownToCandy();
-    const bool ok = ResKitUtil::CheckCandyAvailable(ResKitUtil::CandyPath(), base.get(), true, false);
+    const bool ok =
+        lastCopyComplete && ResKitUtil::CheckCandyAvailable(ResKitUtil::CandyPath(), base.get(), true, false);
     Log::I("mirk11 avCandy 复制完成检查一下 avcandy " + Verdict(ok));
     event.g_use_seconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count() /

@@ -199,7 +199,13 @@ TEST_F(CandyManagerTest, CopyRefusesNamesLeavingThePackage) {
   HotCandyManager::candyStatus->willDownGroupNames = GroupsThrough(2);
   HotCandyManager::CopyFromDownToCandy();
   EXPECT_TRUE(log.Contains("the name leaves the package directory: ../evil.txt"));
-  for (const auto& f : files) EXPECT_TRUE(fs::exists(Candy() / f.name));
+  // Nothing written outside, and such a package is not applied in part.
+  EXPECT_FALSE(fs::exists(dir.path() / "evil.txt"));
+  for (const auto& f : files) {
+    EXPECT_FALSE(fs::exists(Candy() / f.name)) << f.name;
+    EXPECT_FALSE(fs::exists(Candy() / (f.name + ".incoming"))) << f.name;
+  }
+  EXPECT_TRUE(fs::exists(Down() / "project.manifest"));
 }
 
 }  // namespace
