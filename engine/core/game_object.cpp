@@ -84,6 +84,25 @@ void GameObject::GoLiveInternal() {
 
 Component* GameObject::AddComponent(std::shared_ptr<Component> component) {
   if (!component || IsDestroyed() || IsDestroying()) return nullptr;
+  if (auto* t = dynamic_cast<Transform*>(component.get())) {
+    // An object has one transform: a derived one (a UI rectangle) replaces the
+    // plain one in place; asking again for the kind it has answers that one.
+    if (transform_->GetType()->IsAssignableFrom(t->GetType()) && transform_->GetType() != t->GetType()) {
+      t->AttachTo(this);
+      t->ReplaceInternal(*transform_);
+      auto it = std::find_if(components_.begin(), components_.end(),
+                             [this](const std::shared_ptr<Component>& p) { return p.get() == transform_; });
+      std::shared_ptr<Component> old = *it;
+      *it = component;
+      transform_ = t;
+      if (World* w = CurrentWorld()) w->Bury(std::move(old));  // callers up the stack may still hold it
+      return t;
+    }
+    if (t->GetType()->IsAssignableFrom(transform_->GetType())) return transform_;
+    Debug::LogError(std::string("Cannot add a ") + t->TypeName() + " to '" + name() + "', which has a " +
+                    transform_->TypeName());
+    return nullptr;
+  }
   component->AttachTo(this);
   components_.push_back(component);
   if (liveInWorld_) {

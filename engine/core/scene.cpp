@@ -112,7 +112,7 @@ GameObject* BuildTree(World& w, const json& j, Transform* parent, Scene* scene) 
     for (auto& cj : *cs) ReadComponent(go.get(), cj);
   auto ch = j.find("children");
   if (ch != j.end() && ch->is_array())
-    for (auto& kid : *ch) BuildTree(w, kid, t, scene);
+    for (auto& kid : *ch) BuildTree(w, kid, go->transform(), scene);  // a component may have replaced t
   return go.get();
 }
 
@@ -368,7 +368,9 @@ json SerializeObject(const GameObject* go) {
   j["transform"] = {{"position", t->localPosition()}, {"rotation", t->localRotation()}, {"scale", t->localScale()}};
   json comps = json::array();
   for (auto& c : go->components()) {
-    if (c->IsDestroyed() || c.get() == t) continue;
+    // A plain transform is the "transform" entry; a derived one (a UI
+    // rectangle) is also written as a component, with its own fields.
+    if (c->IsDestroyed() || (c.get() == t && typeid(*c) == typeid(Transform))) continue;
     const ComponentType* ct = ComponentRegistry::Find(std::type_index(typeid(*c)));
     if (!ct) {
       Debug::LogWarning(std::string("Component '") + c->TypeName() + "' of '" + go->name() +

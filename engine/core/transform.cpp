@@ -103,6 +103,19 @@ void Transform::AddChildInternal(Transform* child, int index) {
     children_.insert(children_.begin() + index, child);
 }
 
+void Transform::ReplaceInternal(Transform& old) {
+  localPosition_ = old.localPosition_;
+  localRotation_ = old.localRotation_;
+  localScale_ = old.localScale_;
+  parent_ = old.parent_;
+  if (parent_) std::replace(parent_->children_.begin(), parent_->children_.end(), &old, this);
+  children_ = std::move(old.children_);
+  for (Transform* c : children_) c->parent_ = this;
+  old.parent_ = nullptr;
+  old.children_.clear();
+  Changed();
+}
+
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (IsNull(this) || newParent == parent_) return;
   if (newParent && (IsNull(newParent) || newParent->IsChildOf(this))) {

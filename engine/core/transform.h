@@ -67,6 +67,10 @@ class Transform : public Component {
   // ---- internal ----
   void RemoveChildInternal(Transform* child);
   void AddChildInternal(Transform* child, int index = -1);
+  // Takes `old`'s place: its parent (at the same sibling index), its children
+  // and its local values. Used when a derived transform (a UI rectangle)
+  // replaces an object's plain one.
+  void ReplaceInternal(Transform& old);
 
  protected:
   virtual void OnParentChanged() {}

@@ -28,6 +28,7 @@ struct SystemState {
   std::vector<int> order;
   GLuint vao = 0, vbo = 0, ibo = 0;
   std::map<int, std::function<void()>> listeners;
+  std::map<int, std::function<void()>> beforeRender, overlays;
   int nextListener = 1;
 };
 
@@ -101,7 +102,7 @@ void DrawList_(Camera& cam, const Matrix4x4& viewProj) {
   std::vector<std::uint32_t> start(list.items.size(), 0);
   for (int i : s.order) {
     const DrawItem& it = list.items[i];
-    if (it.mesh) continue;
+    if (it.mesh || it.custom) continue;
     start[i] = static_cast<std::uint32_t>(s.sorted.size());
     s.sorted.insert(s.sorted.end(), list.indices.begin() + it.firstIndex,
                     list.indices.begin() + it.firstIndex + it.indexCount);
@@ -127,6 +128,12 @@ void DrawList_(Camera& cam, const Matrix4x4& viewProj) {
   const float time = Time::time();
   for (size_t k = 0; k < s.order.size();) {
     const DrawItem& it = list.items[s.order[k]];
+    if (it.custom) {
+      ++k;
+      it.custom->Draw(viewProj);
+      ++s.current.batches;
+      continue;
+    }
     if (it.mesh) {
       ++k;
       if (!it.mesh->BindForDraw()) continue;
@@ -146,7 +153,7 @@ void DrawList_(Camera& cam, const Matrix4x4& viewProj) {
     std::uint32_t count = it.indexCount;
     while (end < s.order.size()) {
       const DrawItem& n = list.items[s.order[end]];
-      if (n.mesh || n.material != it.material || n.texture != it.texture) break;
+      if (n.mesh || n.custom || n.material != it.material || n.texture != it.texture) break;
       count += n.indexCount;
       ++end;
     }
@@ -192,6 +199,17 @@ void DrawList::AddMesh(Mesh* mesh, Material* m, const Matrix4x4& model, int queu
   it.mesh = mesh;
   it.material = m;
   it.model = model;
+  it.queue = queue;
+  it.layerValue = layerValue;
+  it.order = order;
+  it.distance = distance;
+  it.seq = static_cast<int>(items.size());
+  items.push_back(it);
+}
+
+void DrawList::AddCustom(CustomDraw* custom, int queue, int layerValue, int order, float distance) {
+  DrawItem it;
+  it.custom = custom;
   it.queue = queue;
   it.layerValue = layerValue;
   it.order = order;
@@ -276,6 +294,10 @@ void RenderSystem::RenderCamera(Camera& cam) {
 void RenderSystem::RenderFrame() {
   RenderDevice::Ensure();
   SystemState& s = State();
+  {
+    auto before = s.beforeRender;  // a hook may remove itself
+    for (auto& [id, fn] : before) fn();
+  }
   s.current = {};
   Graphics::ResetDrawCalls();
   // A frame with no camera shows black, not the previous frame.
@@ -285,6 +307,11 @@ void RenderSystem::RenderFrame() {
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   for (Camera* c : Camera::allCameras()) RenderCamera(*c);
+  if (!s.overlays.empty()) {
+    Graphics::SetRenderTarget(nullptr);
+    auto overlays = s.overlays;
+    for (auto& [id, fn] : overlays) fn();
+  }
   RenderTexture::set_active(nullptr);
   s.current.drawCalls = Graphics::drawCalls();
   s.last = s.current;
@@ -304,6 +331,26 @@ int RenderSystem::AddFrameListener(std::function<void()> fn) {
 }
 
 void RenderSystem::RemoveFrameListener(int id) { State().listeners.erase(id); }
+
+int RenderSystem::AddBeforeRenderListener(std::function<void()> fn) {
+  SystemState& s = State();
+  int id = s.nextListener++;
+  s.beforeRender[id] = std::move(fn);
+  return id;
+}
+
+int RenderSystem::AddOverlayPass(std::function<void()> fn) {
+  SystemState& s = State();
+  int id = s.nextListener++;
+  s.overlays[id] = std::move(fn);
+  return id;
+}
+
+void RenderSystem::RemoveRenderHook(int id) {
+  SystemState& s = State();
+  s.beforeRender.erase(id);
+  s.overlays.erase(id);
+}
 
 void RenderSystem::EndOfFrame() {
   try {

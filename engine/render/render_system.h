@@ -22,6 +22,14 @@ class Material;
 class Mesh;
 class Camera;
 
+// An item that draws itself when the sorted list reaches it (a UI canvas seen
+// by a camera: its batches, masks and clipping are its own).
+class CustomDraw {
+ public:
+  virtual ~CustomDraw() = default;
+  virtual void Draw(const Matrix4x4& viewProj) = 0;
+};
+
 struct DrawItem {
   Material* material = nullptr;
   Object* texture = nullptr;  // drawn as _MainTex (sprites); null keeps the material's
@@ -31,6 +39,7 @@ struct DrawItem {
   float distance = 0;
   std::uint32_t firstIndex = 0, indexCount = 0;  // quads: into the list's index array
   Mesh* mesh = nullptr;                          // meshes: drawn from their own buffers
+  CustomDraw* custom = nullptr;                  // draws itself
   Matrix4x4 model;
   int seq = 0;
 };
@@ -46,6 +55,7 @@ class DrawList {
   DrawItem& BeginQuads(Material* m, Object* texture, int queue, int layerValue, int order, float distance);
   void AddQuad(const Vertex (&v)[4]);
   void AddMesh(Mesh* mesh, Material* m, const Matrix4x4& model, int queue, int layerValue, int order, float distance);
+  void AddCustom(CustomDraw* custom, int queue, int layerValue, int order, float distance);
 };
 
 struct FrameStats {
@@ -71,6 +81,11 @@ class RenderSystem : public EngineSystem {
   // Called after each rendered frame (the window shows it, screenshots save it).
   static int AddFrameListener(std::function<void()> fn);
   static void RemoveFrameListener(int id);
+  // Called at the start of each frame's drawing (the UI rebuilds its meshes),
+  // and after the cameras, with the screen bound (screen-overlay UI).
+  static int AddBeforeRenderListener(std::function<void()> fn);
+  static int AddOverlayPass(std::function<void()> fn);
+  static void RemoveRenderHook(int id);
   // Releases the renderer's GL objects (device going away).
   static void ReleaseGpu();
 };
