@@ -11,6 +11,7 @@ find_package(pugixml REQUIRED CONFIG)
 find_package(PNG REQUIRED)
 find_package(Freetype REQUIRED)
 pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
+pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 find_package(Protobuf REQUIRED)
 # Abseil: flat (open-addressing) hash maps for the large name tables.
 find_package(absl REQUIRED CONFIG)

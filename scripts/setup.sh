@@ -14,7 +14,7 @@ PACKAGES=(
   nlohmann-json3-dev
   libprotobuf-dev protobuf-compiler libabsl-dev
   zlib1g-dev libdeflate-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev sqlite3 libpugixml-dev
-  libpng-dev libfreetype-dev libfribidi-dev
+  libpng-dev libfreetype-dev libfribidi-dev libharfbuzz-dev fonts-dejavu-core
   libcli11-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev googletest
   openjdk-17-jdk-headless

@@ -29,6 +29,7 @@ struct SystemState {
   GLuint vao = 0, vbo = 0, ibo = 0;
   std::map<int, std::function<void()>> listeners;
   std::map<int, std::function<void()>> beforeRender, overlays;
+  std::map<int, std::function<void(DrawList&, const Camera&)>> collectors;
   int nextListener = 1;
 };
 
@@ -267,6 +268,7 @@ void RenderSystem::RenderCamera(Camera& cam) {
     r->Collect(s.list, cam, distance);
     r->isVisible = true;
   }
+  for (auto& [id, fn] : s.collectors) fn(s.list, cam);
   s.current.items += static_cast<int>(s.list.items.size());
   s.current.submitMs +=
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - collectStart).count();
@@ -346,10 +348,18 @@ int RenderSystem::AddOverlayPass(std::function<void()> fn) {
   return id;
 }
 
+int RenderSystem::AddCameraCollector(std::function<void(DrawList&, const Camera&)> fn) {
+  SystemState& s = State();
+  int id = s.nextListener++;
+  s.collectors[id] = std::move(fn);
+  return id;
+}
+
 void RenderSystem::RemoveRenderHook(int id) {
   SystemState& s = State();
   s.beforeRender.erase(id);
   s.overlays.erase(id);
+  s.collectors.erase(id);
 }
 
 void RenderSystem::EndOfFrame() {

@@ -85,6 +85,9 @@ class RenderSystem : public EngineSystem {
   // and after the cameras, with the screen bound (screen-overlay UI).
   static int AddBeforeRenderListener(std::function<void()> fn);
   static int AddOverlayPass(std::function<void()> fn);
+  // Adds items to each camera's list after its renderers did (UI canvases
+  // that the camera sees).
+  static int AddCameraCollector(std::function<void(DrawList&, const Camera&)> fn);
   static void RemoveRenderHook(int id);
   // Releases the renderer's GL objects (device going away).
   static void ReleaseGpu();

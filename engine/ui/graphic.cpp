@@ -43,7 +43,10 @@ void main() {
 in vec2 v_uv;
 in vec4 v_color;
 out vec4 fragColor;
-void main() { fragColor = texture(_MainTex, v_uv) * v_color; }
+void main() {
+  fragColor = texture(_MainTex, v_uv) * v_color;
+  if (fragColor.a < 0.002) discard;  // so that a mask's transparent pixels write no stencil
+}
 )";
 
 void Notify(std::vector<std::function<void()>>& fns) {
@@ -69,13 +72,11 @@ std::shared_ptr<Texture2D> Graphic::WhiteTexture() {
 
 std::shared_ptr<render::Material> Graphic::DefaultUIMaterial() {
   static std::shared_ptr<render::Material> m = [] {
-    std::shared_ptr<render::Shader> shader = render::Shader::FindShared("UI/Default");
-    if (!shader) {
-      std::string error;
-      shader = render::Shader::Parse(kUIDefaultShader, "UI/Default", &error);
-      if (!shader) Debug::LogError("UI/Default: " + error);
-      else render::Shader::Register(shader);
-    }
+    // Parsed here (not looked up first: a miss would be logged as an error).
+    std::string error;
+    std::shared_ptr<render::Shader> shader = render::Shader::Parse(kUIDefaultShader, "UI/Default", &error);
+    if (!shader) Debug::LogError("UI/Default: " + error);
+    else render::Shader::Register(shader);
     auto mat = std::make_shared<render::Material>(shader);
     mat->set_name("Default UI Material");
     return mat;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/component_registry.h"
 #include "engine/core/math.h"
 #include "engine/render/material.h"
 #include "engine/ui/canvas_renderer.h"
@@ -83,6 +84,7 @@ class Graphic : public UIBehaviour, public ICanvasElement {
   void Rebuild(CanvasUpdate update) override;
   Transform* elementTransform() const override { return transform(); }
   Object* elementObject() const override { return const_cast<Graphic*>(this); }
+  bool IsDestroyed() const override { return Object::IsDestroyed(); }
   void LayoutComplete() override {}
   void GraphicUpdateComplete() override {}
 
@@ -129,6 +131,15 @@ class Graphic : public UIBehaviour, public ICanvasElement {
   bool vertsDirty_ = false, materialDirty_ = false;
   std::vector<std::function<void()>> layoutCallbacks_, vertsCallbacks_, materialCallbacks_;
 };
+
+// The fields every graphic type carries in scene files: colour, raycast target.
+template <class T>
+void AddGraphicFields(ComponentRegistry::Builder<T>& r) {
+  r.Field("color", [](const T& g) { return nlohmann::json(g.color()); },
+          [](T& g, const nlohmann::json& j) { g.set_color(j.get<Color>()); })
+      .Field("raycastTarget", [](const T& g) { return nlohmann::json(g.raycastTarget); },
+             [](T& g, const nlohmann::json& j) { g.raycastTarget = j.get<bool>(); });
+}
 
 // The graphics of each canvas, for raycasting and drawing.
 class GraphicRegistry {

@@ -6,6 +6,8 @@
 #include "engine/core/time.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_batch.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/canvas_update_registry.h"
 #include "engine/ui/graphic.h"
 
@@ -13,10 +15,18 @@ namespace engine::ui {
 
 UISystem::UISystem() {
   renderListener_ = render::RenderSystem::AddBeforeRenderListener([this] { UpdateCanvases(); });
+  overlayPass_ = render::RenderSystem::AddOverlayPass([] { DrawOverlayCanvases(); });
+  collector_ = render::RenderSystem::AddCameraCollector(
+      [](render::DrawList& list, const render::Camera& camera) { CollectCanvasesForCamera(list, camera); });
 }
 
-UISystem::~UISystem() {
-  if (renderListener_) render::RenderSystem::RemoveRenderHook(renderListener_);
+UISystem::~UISystem() { RemoveHooks(); }
+
+void UISystem::RemoveHooks() {
+  for (int* id : {&renderListener_, &overlayPass_, &collector_}) {
+    if (*id) render::RenderSystem::RemoveRenderHook(*id);
+    *id = 0;
+  }
 }
 
 UISystem* UISystem::Current() {
@@ -34,8 +44,8 @@ void UISystem::EndOfFrame() {
 }
 
 void UISystem::Shutdown() {
-  if (renderListener_) render::RenderSystem::RemoveRenderHook(renderListener_);
-  renderListener_ = 0;
+  RemoveHooks();
+  ReleaseCanvasGpu();
   layoutQueue = {};
   graphicQueue = {};
   fades.clear();
@@ -67,9 +77,13 @@ void UISystem::UpdateCanvases() {
     }
   }
   auto cs = canvases;
-  for (Canvas* c : cs)
-    if (c->isRootCanvas()) c->UpdateRootRectInternal();
+  for (Canvas* c : cs) {
+    if (!c->isRootCanvas()) continue;
+    if (auto* scaler = c->GetComponent<CanvasScaler>()) scaler->Handle();
+    c->UpdateRootRectInternal();
+  }
   CanvasUpdateRegistry::PerformUpdate();
+  BuildCanvasBatches();
 }
 
 }  // namespace engine::ui

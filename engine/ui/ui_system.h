@@ -31,8 +31,10 @@ class UISystem : public EngineSystem {
   // The current player's UI state (created on first use); null without a player.
   static UISystem* Current();
 
-  // Sizes root canvases, runs the rebuild passes and the will-render listeners.
+  // Sizes root canvases, runs the rebuild passes and the will-render listeners,
+  // then batches every canvas.
   void UpdateCanvases();
+  void RemoveHooks();
 
   struct QueuedElement {
     ICanvasElement* element;
@@ -59,9 +61,10 @@ class UISystem : public EngineSystem {
     bool ignoreTimeScale, useRGB, useAlpha;
   };
   std::vector<Fade> fades;
+  int textAtlasWatch = 0;  // the will-render listener that refreshes labels of grown font atlases
 
  private:
-  int renderListener_ = 0;
+  int renderListener_ = 0, overlayPass_ = 0, collector_ = 0;
   bool updatedThisFrame_ = false;
 };
 

@@ -10,6 +10,7 @@ void RegisterEngineLua(State& s) {
   RegisterEngineRuntime(s);
   RegisterEngineServices(s);
   RegisterEngineRender(s);
+  RegisterEngineUI(s);
   RegisterEngineCoroutines(s);
 }
 

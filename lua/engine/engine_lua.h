@@ -16,5 +16,6 @@ void RegisterEngineRuntime(State& state);   // time, input, screen, application,
 void RegisterEngineCoroutines(State& state);  // script coroutines as frame-stepped tasks
 void RegisterEngineServices(State& state);  // preferences, resources, web requests, tweens
 void RegisterEngineRender(State& state);    // cameras, renderers, meshes, shaders, materials, render textures
+void RegisterEngineUI(State& state);        // rectangles, canvases, graphics, text, masks, mesh effects
 
 }  // namespace lua
