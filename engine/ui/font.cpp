@@ -115,6 +115,10 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<std::uint8_t> bytes, const st
   return font;
 }
 
+std::shared_ptr<Font> Font::FromAsset(const TextAsset& asset, std::string* error) {
+  return FromMemory(asset.bytes(), asset.name(), error);
+}
+
 std::string Font::DefaultFontPath() {
   if (const char* env = std::getenv("VDX_DEFAULT_FONT"); env && *env) return env;
   return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

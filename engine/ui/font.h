@@ -34,6 +34,8 @@ class Font : public Object {
   static std::shared_ptr<Font> Load(const std::string& path, std::string* error = nullptr);
   static std::shared_ptr<Font> FromMemory(std::vector<std::uint8_t> bytes, const std::string& name,
                                           std::string* error = nullptr);
+  // A font file packed as a binary asset (a game package's own font).
+  static std::shared_ptr<Font> FromAsset(const TextAsset& asset, std::string* error = nullptr);
   // The engine's font (DejaVu Sans from the system's fonts, or the file the
   // VDX_DEFAULT_FONT environment variable names). Null when it is missing.
   static std::shared_ptr<Font> Default();

@@ -193,6 +193,14 @@ void RegisterGraphics(State& s) {
                         if (!f) throw Error(error);
                         return f;
                       })
+      .StaticFunction("FromAsset",
+                      [](engine::TextAsset* asset) {
+                        if (!asset) throw Error("Font.FromAsset needs a binary asset");
+                        std::string error;
+                        auto f = ui::Font::FromAsset(*asset, &error);
+                        if (!f) throw Error("Cannot read font '" + asset->name() + "': " + error);
+                        return f;
+                      })
       .StaticProperty("default", [] { return ui::Font::Default(); })
       .Property("familyName", &ui::Font::familyName)
       .Method("HasCharacter", [](const ui::Font& f, int codepoint) { return f.HasCharacter(static_cast<char32_t>(codepoint)); });
