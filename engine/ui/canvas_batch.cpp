@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <unordered_map>
 
 #include "engine/core/application.h"
 #include "engine/core/game_object.h"
@@ -102,13 +104,8 @@ struct Builder {
   Canvas& owner;
   int depth = 0;
 
-  // Starts a draw unless the last one already has this state.
+  // Each graphic starts a draw of its own; Merge() reorders and joins them.
   CanvasBatch::DrawCall& DrawFor(render::Material* m, Object* tex, CanvasBatch::Stencil s, int ref, bool colorWrite) {
-    if (!batch.draws.empty()) {
-      CanvasBatch::DrawCall& d = batch.draws.back();
-      if (d.material == m && d.texture == tex && d.stencil == s && d.stencilRef == ref && d.colorWrite == colorWrite)
-        return d;
-    }
     CanvasBatch::DrawCall d;
     d.material = m;
     d.texture = tex;
@@ -126,8 +123,13 @@ struct Builder {
     const Color tint = cr.color();
     const float a = alpha * tint.a;
     if (cr.cullTransparentMesh && a <= 0) return;
-    render::Material* mat = cr.material ? cr.material.get() : Graphic::DefaultUIMaterial().get();
-    Object* tex = cr.texture ? cr.texture.get() : Graphic::WhiteTexture().get();
+    std::shared_ptr<Object> matRef = cr.material ? std::static_pointer_cast<Object>(cr.material)
+                                                 : std::static_pointer_cast<Object>(Graphic::DefaultUIMaterial());
+    std::shared_ptr<Object> texRef = cr.texture ? cr.texture : std::static_pointer_cast<Object>(Graphic::WhiteTexture());
+    auto* mat = static_cast<render::Material*>(matRef.get());
+    Object* tex = texRef.get();
+    batch.keep.push_back(std::move(matRef));
+    batch.keep.push_back(std::move(texRef));
     CanvasBatch::DrawCall& d = DrawFor(mat, tex, s, ref, colorWrite);
     const auto base = static_cast<std::uint32_t>(batch.vertices.size());
     const bool plainTint = tint.r == 1 && tint.g == 1 && tint.b == 1 && a == 1;
@@ -278,6 +280,7 @@ void CanvasBatch::Build(Canvas& canvas) {
   vertices.clear();
   indices.clear();
   draws.clear();
+  keep.clear();
   usesStencil = false;
   Transform* t = canvas.transform();
   if (!t) return;
@@ -288,6 +291,118 @@ void CanvasBatch::Build(Canvas& canvas) {
   b.Visit(t, Matrix4x4{}, alpha, 0, true);
   draws.erase(std::remove_if(draws.begin(), draws.end(), [](const DrawCall& d) { return d.indexCount == 0; }),
               draws.end());
+  Merge();
+}
+
+namespace {
+bool SameState(const CanvasBatch::DrawCall& a, const CanvasBatch::DrawCall& b) {
+  return a.material == b.material && a.texture == b.texture && a.stencil == b.stencil && a.stencilRef == b.stencilRef &&
+         a.colorWrite == b.colorWrite;
+}
+}  // namespace
+
+// Graphics draw in hierarchy order where they overlap; where they do not,
+// one with the same material, texture and mask state as an earlier run may
+// join it. Each graphic's level is the highest level of the earlier graphics
+// it overlaps, plus one where their state differs; drawing level by level,
+// the runs of one state within a level merge into one call, and every pair
+// that overlaps keeps its order.
+void CanvasBatch::Merge() {
+  const std::size_t n = draws.size();
+  if (n < 2) return;
+  struct Box {
+    float x0, y0, x1, y1;
+  };
+  std::vector<Box> boxes(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    Box b{1e30f, 1e30f, -1e30f, -1e30f};
+    for (std::uint32_t k = draws[i].firstIndex; k < draws[i].firstIndex + draws[i].indexCount; ++k) {
+      const Vertex& v = vertices[indices[k]];
+      b.x0 = std::min(b.x0, v.x);
+      b.y0 = std::min(b.y0, v.y);
+      b.x1 = std::max(b.x1, v.x);
+      b.y1 = std::max(b.y1, v.y);
+    }
+    boxes[i] = b;
+  }
+  // Distinct states, numbered by first appearance.
+  std::vector<int> state(n);
+  std::vector<std::size_t> firsts;
+  for (std::size_t i = 0; i < n; ++i) {
+    int id = -1;
+    for (std::size_t k = 0; k < firsts.size(); ++k)
+      if (SameState(draws[firsts[k]], draws[i])) {
+        id = static_cast<int>(k);
+        break;
+      }
+    if (id < 0) {
+      id = static_cast<int>(firsts.size());
+      firsts.push_back(i);
+    }
+    state[i] = id;
+  }
+  // Overlaps through a coarse grid; graphics spanning many cells are kept
+  // apart and checked against everything.
+  constexpr float kCell = 64;
+  constexpr long kMaxCells = 64;
+  std::unordered_map<std::int64_t, std::vector<std::uint32_t>> grid;
+  std::vector<std::uint32_t> big;
+  std::vector<int> level(n, 0);
+  std::vector<std::uint32_t> stamp(n, 0xFFFFFFFFu);
+  auto cellKey = [](long x, long y) { return (static_cast<std::int64_t>(x) << 32) ^ static_cast<std::uint32_t>(y); };
+  for (std::size_t i = 0; i < n; ++i) {
+    const Box& b = boxes[i];
+    if (b.x1 < b.x0) continue;  // nothing drawn
+    const long cx0 = static_cast<long>(std::floor(b.x0 / kCell)), cx1 = static_cast<long>(std::floor(b.x1 / kCell));
+    const long cy0 = static_cast<long>(std::floor(b.y0 / kCell)), cy1 = static_cast<long>(std::floor(b.y1 / kCell));
+    const bool isBig = (cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMaxCells;
+    int lv = 0;
+    auto consider = [&](std::uint32_t j) {
+      if (stamp[j] == i) return;
+      stamp[j] = static_cast<std::uint32_t>(i);
+      const Box& o = boxes[j];
+      if (b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1)
+        lv = std::max(lv, level[j] + (state[j] == state[i] ? 0 : 1));
+    };
+    if (isBig) {
+      for (std::uint32_t j = 0; j < i; ++j) consider(j);
+    } else {
+      for (std::uint32_t j : big) consider(j);
+      for (long x = cx0; x <= cx1; ++x)
+        for (long y = cy0; y <= cy1; ++y)
+          if (auto it = grid.find(cellKey(x, y)); it != grid.end())
+            for (std::uint32_t j : it->second) consider(j);
+    }
+    level[i] = lv;
+    if (isBig) {
+      big.push_back(static_cast<std::uint32_t>(i));
+    } else {
+      for (long x = cx0; x <= cx1; ++x)
+        for (long y = cy0; y <= cy1; ++y) grid[cellKey(x, y)].push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+  std::vector<std::uint32_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (level[a] != level[b]) return level[a] < level[b];
+    return state[a] < state[b];
+  });
+  std::vector<std::uint32_t> merged;
+  merged.reserve(indices.size());
+  std::vector<DrawCall> out;
+  for (std::uint32_t i : order) {
+    const DrawCall& d = draws[i];
+    if (out.empty() || !SameState(out.back(), d)) {
+      DrawCall m = d;
+      m.firstIndex = static_cast<std::uint32_t>(merged.size());
+      m.indexCount = 0;
+      out.push_back(m);
+    }
+    merged.insert(merged.end(), indices.begin() + d.firstIndex, indices.begin() + d.firstIndex + d.indexCount);
+    out.back().indexCount += d.indexCount;
+  }
+  indices.swap(merged);
+  draws.swap(out);
 }
 
 void CanvasBatch::Draw(const Matrix4x4& viewProj) {
@@ -347,7 +462,9 @@ void DrawOverlayCanvases() {
   const Matrix4x4 proj = Matrix4x4::Ortho(0, w, 0, h, -10000, 10000);
   glViewport(0, 0, static_cast<int>(w), static_cast<int>(h));
   glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_DEPTH_TEST);
+  // Over everything the cameras drew, whatever depth a game material tests.
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
   for (Canvas* c : BatchOwners(true)) c->batch->Draw(proj);
 }
 

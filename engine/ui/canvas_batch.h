@@ -34,6 +34,8 @@ struct CanvasBatch : render::CustomDraw {
   std::vector<render::Vertex> vertices;  // in the canvas's own space
   std::vector<std::uint32_t> indices;
   std::vector<DrawCall> draws;
+  // The materials and textures the draws name, held until the next build.
+  std::vector<std::shared_ptr<Object>> keep;
   render::Matrix4x4 localToWorld;  // the canvas's
   bool usesStencil = false;
   int drawCalls = 0;               // of the last draw
@@ -41,6 +43,9 @@ struct CanvasBatch : render::CustomDraw {
   // Fills the batch from the canvas's subtree (nested canvases that override
   // sorting are left to their own batch) and numbers the graphics' depths.
   void Build(Canvas& canvas);
+  // Reorders graphics that do not overlap so that those sharing a state
+  // draw in one call.
+  void Merge();
   // Draws the batch with this world-to-clip matrix.
   void Draw(const render::Matrix4x4& viewProj) override;
 };

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_batch.h"
+#include "engine/ui/text.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
@@ -224,6 +226,48 @@ TEST_F(ImageTest, GroupsAndMasksFilterRaycastsAndSortingOrdersCanvases) {
   Canvas::ForceUpdateCanvases();
   EXPECT_EQ(nested->sortingOrder(), 50);
   EXPECT_GT(nested->renderOrder(), canvas->renderOrder());
+}
+
+}  // namespace
+
+namespace {
+
+using engine::ui::CanvasBatch;
+
+class BatchTest : public uitest::UITest {
+ protected:
+  Graphic* Add(Canvas* canvas, bool text, Vector2 pos, Vector2 size = {20, 20}) {
+    auto* rt = Rect(text ? "Label" : "Image", canvas->rectTransform());
+    rt->SetLayout({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, pos, size);
+    if (text) {
+      auto* t = rt->gameObject()->AddComponent<Text>();
+      t->set_text("ab");
+      return t;
+    }
+    return rt->gameObject()->AddComponent<Image>();
+  }
+};
+
+TEST_F(BatchTest, GraphicsThatDoNotOverlapJoinRunsOfTheirState) {
+  auto* canvas = Rect("Canvas")->gameObject()->AddComponent<Canvas>();
+  // Images and labels alternating side by side: two calls, not ten.
+  for (int i = 0; i < 10; ++i) Add(canvas, i % 2 == 1, {-190.0f + i * 30, 0});
+  Canvas::ForceUpdateCanvases();
+  EXPECT_EQ(canvas->batch->draws.size(), 2u);
+  // A label over an image over a label: order kept, three calls more.
+  Graphic* a = Add(canvas, true, {0, 100});
+  Graphic* b = Add(canvas, false, {5, 105});
+  Graphic* c = Add(canvas, true, {10, 110});
+  Canvas::ForceUpdateCanvases();
+  const auto& draws = canvas->batch->draws;
+  ASSERT_EQ(draws.size(), 4u);
+  EXPECT_EQ(draws[0].texture, draws[2].texture);  // images: the row, then b on its own
+  EXPECT_NE(draws[1].texture, draws[2].texture);  // the row's labels with a, before b
+  EXPECT_LT(a->depth(), b->depth());
+  EXPECT_LT(b->depth(), c->depth());
+  // The last call draws c, after b's image: its vertices lie at c's place.
+  const auto& last = draws.back();
+  EXPECT_GE(canvas->batch->vertices[canvas->batch->indices[last.firstIndex]].y, 110);
 }
 
 }  // namespace
