@@ -152,6 +152,7 @@ void RegisterResObjects(lua::State& s) {
       .Field("mFullName", &Res::mFullName)
       .Field("mAssetName", &Res::mAssetName)
       .Property("mResState", [](const Res& r) { return r.mResState; })
+      .Property("mAsset", [](const Res& r) { return r.mAsset; })
       .Constructor<>()
       .Constructor<std::string>()
       .Method("CalculateProgress", &Res::CalculateProgress)
@@ -215,6 +216,13 @@ void RegisterRegistry(lua::State& s) {
       .Property("CacheResConfig", &ResManager::CacheResConfig, &ResManager::SetCacheResConfig)
       .Property("ResourcesConfig", &ResManager::ResourcesConfig, &ResManager::SetResourcesConfig)
       .Property("resConfig", &ResManager::resConfig)
+      // The fields behind the accessors above, under their own names.
+      .Property("mConfig", [](const ResManager& m) { return m.mConfig; })
+      .Property("mCacheConfig", &ResManager::CacheResConfig, &ResManager::SetCacheResConfig)
+      .Property("mResourcesConfig", &ResManager::ResourcesConfig, &ResManager::SetResourcesConfig)
+      .Property("mResDatas", [](ResManager& m) { return &m.ResDatas(); })
+      .Property("mResList", [](const ResManager& m) { return m.ResList(); })
+      .Property("mIsResMapDirty", &ResManager::IsResMapDirty)
       .Field("mMaxCoroutineCount", &ResManager::mMaxCoroutineCount)
       .Property("mCurrentCoroutineCount", [](const ResManager& m) { return m.mCurrentCoroutineCount; })
       .Method("IsAsset", [](const ResManager& m, OptName n) { return m.IsAsset(n.value_or("")); })
@@ -263,6 +271,7 @@ void RegisterRegistry(lua::State& s) {
       .Method("Dispose", &ResLoader::Dispose)
       .Method("Dump", &ResLoader::Dump)
       .Property("mLoadingCount", [](const ResLoader& l) { return l.mLoadingCount; })
+      .Property("mLoadingBundleCount", [](const ResLoader& l) { return l.mLoadingBundleCount; })
       .Property("HeldCount", [](const ResLoader& l) { return static_cast<int>(l.HeldCount()); });
 }
 

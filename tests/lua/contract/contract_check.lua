@@ -178,6 +178,12 @@ local function check(e, metas)
     if actual == kind then return nil end
     return actual and ('is a ' .. actual .. ', not a ' .. kind) or 'missing'
   end
+  -- A class kept from scripts (member "-") must not exist; a member kept out
+  -- of a class that is not there is out too.
+  if kind == 'out' and (e.member == '-' or t == nil) then
+    if e.member ~= '-' or t == nil then return nil end
+    return 'kept from scripts, yet bound as a ' .. tostring(kindOfPath(t, metas))
+  end
   if t == nil then return 'missing (no ' .. e.path .. ')' end
   if kind == 'value' then
     local name, number = e.member:match('^([^=]+)=(-?[%d%.]+)$')

@@ -64,7 +64,7 @@ TEST(ScriptContract, EveryNameIsBoundAfterStartSoftAndHardRestart) {
   EXPECT_EQ(LinesStarting(all, "contract done").size(), 1u) << all.substr(0, 4000);
 
   // wrong_names.txt: one fault of each sort, each named with its class; the
-  // right lines in it (ResLoader) say nothing.
+  // right lines in it (ResLoader, a class kept out that is not there) say nothing.
   std::string fixture;
   for (const std::string& line : LinesStarting(all, "contract fixture: ")) fixture += line + "\n";
   EXPECT_EQ(fixture,
@@ -76,7 +76,8 @@ TEST(ScriptContract, EveryNameIsBoundAfterStartSoftAndHardRestart) {
             "contract fixture: VDX.NoSuchClass: - (class): missing (names.txt:8)\n"
             "contract fixture: VDX.ResManager: ClearAllIEnumeratorTask (method): bound now, drop the gap mark "
             "(names.txt:9)\n"
-            "contract fixture: VDX.XXTEA: VDXResDecrypt (out): kept from scripts, yet bound as static (names.txt:10)\n");
+            "contract fixture: VDX.XXTEA: VDXResDecrypt (out): kept from scripts, yet bound as static (names.txt:10)\n"
+            "contract fixture: VDX.GZip: - (out): kept from scripts, yet bound as a class (names.txt:11)\n");
   EXPECT_EQ(run.exitCode, 0) << run.err.substr(0, 4000);
 }
 

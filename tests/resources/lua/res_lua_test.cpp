@@ -195,3 +195,33 @@ TEST_F(ResLuaTest, DisposedRegistryIsMadeAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The registry's and a resource's fields under their own names read what the
+// accessors read.
+TEST_F(ResLuaTest, FieldsBehindTheAccessors) {
+  state->DoString(R"(
+    local mgr = VDX.ResManager.Instance
+    local loader = VDX.ResLoader()
+    local text = loader:LoadTextAsset("hello")
+    local res = mgr:GetRes("ui/hello.txt")
+    assert(res.mAsset == res.Asset and res.mAsset.text == "hello text")
+    assert(mgr.mResDatas:IsAssetData("hello"))
+    assert(mgr.mConfig ~= nil and mgr.mConfig.resVersion == mgr.ResVersion, tostring(mgr.mConfig))
+    local listed = false
+    for _, r in ipairs(mgr.mResList) do listed = listed or r.FullName == "ui/hello.txt" end
+    assert(listed, "the registered resources in creation order")
+    assert(mgr.mCacheConfig == nil)
+    mgr.mCacheConfig = mgr.mConfig
+    assert(mgr.CacheResConfig == mgr.mConfig and mgr.resConfig == mgr.mConfig)
+    mgr.mCacheConfig = nil
+    loader:ReleaseAllRes()
+    assert(mgr.mIsResMapDirty == true, "a sweep is due")
+    assert(loader.mLoadingBundleCount == 0)
+    Done = true
+  )");
+  EXPECT_TRUE(Flag("Done"));
+}
+
+}  // namespace
