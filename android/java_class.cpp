@@ -29,58 +29,28 @@ jclass JavaClass::Resolve(JNIEnv* env) {
   return class_;
 }
 
-detail::CallResult JavaClass::Invoke(const std::string& method, const std::string& sig, detail::Ret ret,
-                                     const std::vector<detail::CallArg>& args) {
-  JNIEnv* env = CurrentEnv();
-  jclass cls;
-  jmethodID id;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    cls = Resolve(env);
-    // Reused per thread: a call of a method seen before allocates nothing here.
-    thread_local std::string key;
-    key.assign(method).append(sig);
-    auto it = methods_.find(key);
-    if (it != methods_.end()) {
-      id = it->second;
-    } else {
-      id = env->GetStaticMethodID(cls, method.c_str(), sig.c_str());
-      if (!id) {
-        env->ExceptionClear();
-        throw JavaException("no static method " + dottedName_ + "." + method + sig, "java.lang.NoSuchMethodError");
-      }
-      methods_.emplace(key, id);
-    }
+jmethodID JavaClass::Lookup(JNIEnv* env, std::string_view method, const std::string& sig, jclass* cls) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  *cls = Resolve(env);
+  for (const Method& m : methods_)
+    if (m.sig == &sig && m.name == method) return m.id;
+  std::string name(method);
+  jmethodID id = env->GetStaticMethodID(*cls, name.c_str(), sig.c_str());
+  if (!id) {
+    env->ExceptionClear();
+    throw JavaException("no static method " + dottedName_ + "." + name + sig, "java.lang.NoSuchMethodError");
   }
+  methods_.push_back(Method{std::move(name), &sig, id});
+  return id;
+}
 
-  // A local frame releases the argument strings and the result however we leave.
-  if (env->PushLocalFrame(static_cast<jint>(args.size()) + 4) != 0) ThrowIfJavaException(env, "PushLocalFrame");
-  struct FramePop {
-    JNIEnv* env;
-    ~FramePop() { env->PopLocalFrame(nullptr); }
-  } pop{env};
-
-  // Up to eight arguments without a heap block.
-  jvalue small[8];
-  std::vector<jvalue> large;
-  jvalue* values = small;
-  if (args.size() > 8) {
-    large.resize(args.size());
-    values = large.data();
-  }
-  for (size_t i = 0; i < args.size(); ++i) {
-    switch (args[i].kind) {
-      case detail::CallArg::kString: values[i].l = NewJavaString(env, args[i].text); break;
-      case detail::CallArg::kInt: values[i].i = args[i].number; break;
-      case detail::CallArg::kBool: values[i].z = args[i].number ? JNI_TRUE : JNI_FALSE; break;
-    }
-  }
-  const jvalue* argv = args.empty() ? nullptr : values;
+detail::CallResult JavaClass::Invoke(JNIEnv* env, jclass cls, jmethodID id, std::string_view method, detail::Ret ret,
+                                     const jvalue* argv) {
   // The context of an error message, made only when there is an error.
   struct Where {
     const std::string& cls;
-    const std::string& method;
-    operator std::string() const { return cls + "." + method; }
+    std::string_view method;
+    operator std::string() const { return cls + "." + std::string(method); }
   } where{dottedName_, method};
   detail::CallResult result;
   switch (ret) {
@@ -92,6 +62,7 @@ detail::CallResult JavaClass::Invoke(const std::string& method, const std::strin
       auto s = static_cast<jstring>(env->CallStaticObjectMethodA(cls, id, argv));
       if (env->ExceptionCheck()) ThrowIfJavaException(env, where);
       result.text = FromJavaString(env, s);  // a null String reads as empty
+      if (s) env->DeleteLocalRef(s);
       break;
     }
     case detail::Ret::Int:

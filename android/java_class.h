@@ -13,10 +13,11 @@
 #include <jni.h>
 
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "android/java_vm.h"
@@ -44,22 +45,45 @@ template <class R> constexpr Ret RetKind() {
   else if constexpr (std::is_same_v<R, bool>) return Ret::Bool;
 }
 
-// One argument as the call sees it: kept as text until the call makes a jstring.
-struct CallArg {
-  enum Kind { kString, kInt, kBool } kind;
-  std::string text;
-  int number = 0;
-};
-inline CallArg MakeArg(const std::string& s) { return {CallArg::kString, s, 0}; }
-inline CallArg MakeArg(const char* s) { return {CallArg::kString, s ? s : "", 0}; }
-inline CallArg MakeArg(int v) { return {CallArg::kInt, {}, v}; }
-inline CallArg MakeArg(bool v) { return {CallArg::kBool, {}, v ? 1 : 0}; }
-
 // Result of a call, whichever kind was asked for.
 struct CallResult {
   std::string text;
   std::int64_t number = 0;
 };
+
+// The local references a call makes (its argument strings), released however the
+// call is left. Cheaper than a local frame for the few a call needs.
+template <std::size_t N>
+struct LocalRefs {
+  JNIEnv* env;
+  jobject refs[N > 0 ? N : 1];
+  std::size_t count = 0;
+  ~LocalRefs() {
+    for (std::size_t i = 0; i < count; ++i) env->DeleteLocalRef(refs[i]);
+  }
+  jobject Keep(jobject o) { return refs[count++] = o; }
+};
+
+template <class Refs> jvalue ToJava(JNIEnv* env, Refs& refs, const std::string& s) {
+  jvalue v;
+  v.l = refs.Keep(NewJavaString(env, s.data(), s.size()));
+  return v;
+}
+template <class Refs> jvalue ToJava(JNIEnv* env, Refs& refs, const char* s) {
+  jvalue v;
+  v.l = refs.Keep(NewJavaString(env, s ? s : "", s ? std::strlen(s) : 0));
+  return v;
+}
+template <class Refs> jvalue ToJava(JNIEnv*, Refs&, int i) {
+  jvalue v;
+  v.i = i;
+  return v;
+}
+template <class Refs> jvalue ToJava(JNIEnv*, Refs&, bool b) {
+  jvalue v;
+  v.z = b ? JNI_TRUE : JNI_FALSE;
+  return v;
+}
 }  // namespace detail
 
 class JavaClass {
@@ -74,10 +98,12 @@ class JavaClass {
   const std::string& className() const { return className_; }
 
   template <class R = void, class... Args>
-  R CallStatic(const std::string& method, const Args&... args) {
+  R CallStatic(std::string_view method, const Args&... args) {
     static_assert(sizeof...(Args) == 0 || (... && IsArg<detail::Arg<Args>>()),
                   "arguments are std::string, const char*, int or bool");
-    // The signature depends on the types only: built once per instantiation.
+    static_assert(sizeof...(Args) <= 12, "JNI promises 16 local references per call");
+    // The signature depends on the types only: built once per instantiation, and
+    // its address tells the method cache's entries apart cheaply.
     static const std::string sig = [] {
       std::string s = "(";
       ((s += detail::JavaType<detail::Arg<Args>>::sig), ...);
@@ -85,8 +111,17 @@ class JavaClass {
       s += detail::JavaType<R>::sig;
       return s;
     }();
-    std::vector<detail::CallArg> list{detail::MakeArg(args)...};
-    detail::CallResult r = Invoke(method, sig, detail::RetKind<R>(), list);
+    JNIEnv* env = CurrentEnv();
+    jclass cls = nullptr;
+    jmethodID id = Lookup(env, method, sig, &cls);
+    // The argument strings are made straight from the caller's text and released
+    // when the call returns or throws.
+    detail::LocalRefs<sizeof...(Args)> refs{env, {}};
+    jvalue values[sizeof...(Args) > 0 ? sizeof...(Args) : 1];
+    std::size_t i = 0;
+    ((values[i++] = detail::ToJava(env, refs, static_cast<const detail::Arg<Args>&>(args))), ...);
+    (void)i;
+    detail::CallResult r = Invoke(env, cls, id, method, detail::RetKind<R>(), sizeof...(Args) ? values : nullptr);
     if constexpr (std::is_void_v<R>) return;
     else if constexpr (std::is_same_v<R, std::string>) return r.text;
     else if constexpr (std::is_same_v<R, bool>) return r.number != 0;
@@ -98,15 +133,25 @@ class JavaClass {
     return std::is_same_v<A, std::string> || std::is_same_v<A, const char*> ||
            std::is_same_v<A, int> || std::is_same_v<A, bool>;
   }
-  detail::CallResult Invoke(const std::string& method, const std::string& sig, detail::Ret ret,
-                            const std::vector<detail::CallArg>& args);
+  // The method's id (looked up once per name and signature) and the class.
+  jmethodID Lookup(JNIEnv* env, std::string_view method, const std::string& sig, jclass* cls);
+  detail::CallResult Invoke(JNIEnv* env, jclass cls, jmethodID id, std::string_view method, detail::Ret ret,
+                            const jvalue* args);
   jclass Resolve(JNIEnv* env);
+
+  struct Method {
+    std::string name;
+    const std::string* sig;  // the instantiation's own signature text
+    jmethodID id;
+  };
 
   std::string className_;  // slash form for FindClass
   std::string dottedName_;
   std::mutex mutex_;
   jclass class_ = nullptr;  // global reference
-  std::unordered_map<std::string, jmethodID> methods_;  // name + signature
+  // A class has a few dozen methods at most: a short list scanned by signature
+  // address and name beats hashing the name on every call.
+  std::vector<Method> methods_;
 };
 
 }  // namespace android

@@ -1,6 +1,7 @@
 #include "android/java_vm.h"
 
 #include <atomic>
+#include <string_view>
 
 namespace android {
 namespace {
@@ -19,7 +20,7 @@ struct ThreadAttachment {
 thread_local ThreadAttachment t_attachment;
 
 // UTF-8 -> UTF-16; invalid sequences become U+FFFD.
-std::u16string ToUtf16(const std::string& s) {
+std::u16string ToUtf16(std::string_view s) {
   std::u16string out;
   out.reserve(s.size());
   size_t i = 0;
@@ -127,21 +128,24 @@ void ThrowIfJavaException(JNIEnv* env, const std::string& context) {
   throw JavaException(context.empty() ? text : context + ": " + text, className);
 }
 
-jstring NewJavaString(JNIEnv* env, const std::string& utf8) {
+jstring NewJavaString(JNIEnv* env, const std::string& utf8) { return NewJavaString(env, utf8.data(), utf8.size()); }
+
+jstring NewJavaString(JNIEnv* env, const char* utf8, std::size_t size) {
   // Plain ASCII without NUL reads the same in JNI's modified UTF-8: no UTF-16 copy.
   bool ascii = true;
-  for (unsigned char c : utf8) {
+  for (std::size_t i = 0; i < size; ++i) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
     if (c == 0 || c >= 0x80) {
       ascii = false;
       break;
     }
   }
   if (ascii) {
-    jstring s = env->NewStringUTF(utf8.c_str());
+    jstring s = env->NewStringUTF(utf8);
     if (!s) ThrowIfJavaException(env, "NewStringUTF");
     return s;
   }
-  std::u16string u = ToUtf16(utf8);
+  std::u16string u = ToUtf16(std::string_view(utf8, size));
   jstring s = env->NewString(reinterpret_cast<const jchar*>(u.data()), static_cast<jsize>(u.size()));
   if (!s) ThrowIfJavaException(env, "NewString");
   return s;

@@ -5,6 +5,7 @@
 #pragma once
 #include <jni.h>
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -38,6 +39,9 @@ void ThrowIfJavaException(JNIEnv* env, const std::string& context = {});
 // "modified" UTF-8, which mangles characters outside the BMP (emoji), so these go
 // through UTF-16. A null jstring reads as empty.
 jstring NewJavaString(JNIEnv* env, const std::string& utf8);
+// The same over `size` bytes of text that has a NUL right after them (as a
+// std::string's data or a C string has).
+jstring NewJavaString(JNIEnv* env, const char* utf8, std::size_t size);
 std::string FromJavaString(JNIEnv* env, jstring s);
 
 }  // namespace android

@@ -3,8 +3,9 @@
 // side by side with the same static call made directly through JNI from C++
 // (class and method looked up once, two jstrings made per call, as any hand-written
 // bridge must). Both run on a real JVM against the build's doubles of the Android
-// layer. Rounds alternate; the ratio of the medians per call is printed last and
-// the program fails when the bound call costs more than 1.5 times the direct one.
+// layer. Rounds alternate in interleaved pairs; the ratio of the medians per call
+// is printed last and the program fails when the bound call costs more than 1.5
+// times the direct one.
 #include <jni.h>
 
 #include <algorithm>
@@ -45,11 +46,6 @@ JNIEnv* StartJvm() {
   return env;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 template <class F>
 double NanosPerCall(F&& f) {
   auto start = std::chrono::steady_clock::now();
@@ -63,7 +59,6 @@ double NanosPerCall(F&& f) {
 int main(int argc, char** argv) {
   // --smoke: one round, the ratio printed without a verdict (the CI run).
   const bool smoke = vdxbench::TakeSmokeFlag(argc, argv);
-  const int rounds = smoke ? 1 : kRounds;
   JNIEnv* env = StartJvm();
   if (!env) {
     std::fprintf(stderr, "platform_bridge_bench: could not start a Java VM\n");
@@ -102,18 +97,18 @@ int main(int argc, char** argv) {
     bound();
     calls.CallStatic("clear");
   }
-  std::vector<double> directNs, boundNs;
-  for (int r = 0; r < rounds; ++r) {
-    directNs.push_back(NanosPerCall(direct));
+  // Seconds per call, each side's round followed by a clear of the doubles' log.
+  auto perCall = [&](auto& side) {
+    double ns = NanosPerCall(side);
     calls.CallStatic("clear");
-    boundNs.push_back(NanosPerCall(bound));
-    calls.CallStatic("clear");
-  }
-  const double d = Median(directNs), b = Median(boundNs);
-  const double ratio = b / d;
-  std::printf("direct JNI call     : %8.1f ns/call (median of %d rounds of %d)\n", d, rounds, kCalls);
-  std::printf("bound manager call  : %8.1f ns/call\n", b);
-  std::printf("ratio bound/direct: %.2f (limit %.2f) %s\n", ratio, kLimit,
-              smoke ? "smoke run, no verdict" : ratio <= kLimit ? "ok" : "MISS");
-  return smoke || ratio <= kLimit ? 0 : 1;
+    return ns * 1e-9;
+  };
+  vdxbench::Comparison c;
+  c.what = "bound manager call, per call";
+  c.peer = "the same static call made directly through JNI";
+  c.ours = [&] { return perCall(bound); };
+  c.theirs = [&] { return perCall(direct); };
+  c.target = kLimit;
+  c.rounds = kRounds;
+  return vdxbench::Compare(c, smoke);
 }
