@@ -2,6 +2,22 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
 find_package(nlohmann_json 3.10 REQUIRED)
+# Debian's simdjson development package cannot be installed beside another
+# architecture's copy: a cross build without it takes the header (the same for
+# every architecture) with the target's run-time library (libsimdjson14).
+find_package(simdjson CONFIG QUIET)
+if(NOT simdjson_FOUND)
+  find_path(VDX_SIMDJSON_INCLUDE simdjson.h)
+  find_library(VDX_SIMDJSON_LIBRARY NAMES simdjson libsimdjson.so.14)
+  if(NOT CMAKE_CROSSCOMPILING OR NOT VDX_SIMDJSON_INCLUDE OR NOT VDX_SIMDJSON_LIBRARY)
+    message(FATAL_ERROR "simdjson not found: scripts/setup.sh installs it")
+  endif()
+  add_library(simdjson::simdjson SHARED IMPORTED)
+  set_target_properties(simdjson::simdjson PROPERTIES
+    IMPORTED_LOCATION ${VDX_SIMDJSON_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${VDX_SIMDJSON_INCLUDE}
+    INTERFACE_COMPILE_DEFINITIONS SIMDJSON_THREADS_ENABLED=1)
+endif()
 find_package(ZLIB REQUIRED)
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 find_package(OpenSSL REQUIRED)

@@ -11,7 +11,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev llvm
   libluajit-5.1-dev luajit
-  nlohmann-json3-dev
+  nlohmann-json3-dev libsimdjson-dev libsimdjson14
   libprotobuf-dev protobuf-compiler libabsl-dev
   zlib1g-dev libdeflate-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev sqlite3 libpugixml-dev
   libpng-dev libfreetype-dev libfribidi-dev libharfbuzz-dev fonts-dejavu-core

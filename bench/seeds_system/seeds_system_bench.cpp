@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <optional>
+#include <string>
 
 #include "bench/common/verdict.h"
 #include "bench/seeds_system/bench_world.h"
+#include "seeds/config/seed_config_model.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -28,17 +30,32 @@ seedbench::World& TheWorld() {
 
 std::string TablePath(const std::string& dir, const std::string& name) { return dir + "/" + name + ".json"; }
 
-// Our side as a process, as a game starts: the tables read from files, Init.
-int InitFromFiles(const std::string& dir) {
-  seedbench::World world(0);
-  for (const char* name : seedbench::kTableNames) {
-    std::ifstream in(TablePath(dir, name), std::ios::binary);
-    if (!in) return 1;
-    world.tables[name] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The whole file in one read, as the game's loader and Python's read() take it.
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::nullopt;
+  std::string text;
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    long size = std::ftell(f);
+    if (size > 0) text.resize(static_cast<std::size_t>(size));
+    std::rewind(f);
   }
+  std::size_t got = text.empty() ? 0 : std::fread(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  if (got != text.size()) return std::nullopt;
+  return text;
+}
+
+// Our side as a process, as a game starts: Init asks for each table, which is
+// read from its file then. Fails unless every item of the four tables was read
+// (`expected` of them), so a fast run is never a run that read less.
+int InitFromFiles(const std::string& dir, std::size_t expected) {
+  seedbench::World world(0);
   world.ResetFacade();
+  SolitaireSeed::SeedSystem::LoadTextFileFunc = [dir](const std::string& name) { return ReadFile(TablePath(dir, name)); };
   SolitaireSeed::SeedSystem::Init();
-  return SolitaireSeed::SeedSystem::ConfigModel.get() ? 0 : 1;
+  const auto& model = SolitaireSeed::SeedSystem::ConfigModel;
+  return model && model->items && model->items->size() == expected && model->itemDic.size() == expected ? 0 : 1;
 }
 
 void BM_SeedSystemInit(benchmark::State& state) {
@@ -69,7 +86,7 @@ BENCHMARK(BM_BareJsonParse)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && !std::strcmp(argv[1], "--init")) return InitFromFiles(argv[2]);
+  if (argc == 4 && !std::strcmp(argv[1], "--init")) return InitFromFiles(argv[2], std::stoul(argv[3]));
   for (int i = 1; i < argc; ++i)
     if (!std::strcmp(argv[i], "--smoke")) g_items = 2000;
   static vdxtest::TempDir temp("seeds-system-bench");
@@ -87,7 +104,8 @@ int main(int argc, char** argv) {
     vdxbench::Comparison c;
     c.what = "SeedSystem.Init over four tables, whole process";
     c.peer = "python3 json.load of the same files";
-    c.ours = [self, dir] { return vdxbench::RunProcess({self, "--init", dir}); };
+    const std::string expected = std::to_string(4 * g_items);
+    c.ours = [self, dir, expected] { return vdxbench::RunProcess({self, "--init", dir, expected}); };
     c.theirs = [python] { return vdxbench::RunProcess(python); };
     c.kind = vdxbench::Comparison::Target::FasterAtLeast;
     c.target = 2.0;

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "seeds/config/seed_table_fast.h"
 #include "seeds/util/errors.h"
 #include "seeds/util/json_util.h"
 
@@ -77,6 +78,12 @@ void from_json(const nlohmann::ordered_json& j, SeedConfigItem& item) {
 }
 
 std::vector<SeedConfigItemPtr> SeedConfigItem::ParseArray(std::string_view json) {
+  std::vector<SeedConfigItemPtr> items;
+  if (seed_detail::ParseSeedTableFast(json, items)) return items;
+  return ParseArrayGeneral(json);
+}
+
+std::vector<SeedConfigItemPtr> SeedConfigItem::ParseArrayGeneral(std::string_view json) {
   nlohmann::ordered_json doc;
   try {
     doc = nlohmann::ordered_json::parse(json);

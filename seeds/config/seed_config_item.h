@@ -31,6 +31,9 @@ class SeedConfigItem {
   // case. Throws JsonError when the text does not parse or a value has the
   // wrong kind.
   static std::vector<std::shared_ptr<SeedConfigItem>> ParseArray(std::string_view json);
+  // The same through the general JSON reader alone, which ParseArray hands every
+  // table that is not of the common shape (and tests compare against).
+  static std::vector<std::shared_ptr<SeedConfigItem>> ParseArrayGeneral(std::string_view json);
 };
 
 using SeedConfigItemPtr = std::shared_ptr<SeedConfigItem>;

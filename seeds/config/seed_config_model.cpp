@@ -70,7 +70,8 @@ std::vector<SeedConfigItemPtr> SeedConfigModel::LoadCacheConfig() {
   for (const fs::path& file : files) {
     // Read and decode errors end the load; only a table that does not parse is
     // dropped, and deleted so that the next check fetches it again.
-    std::string text = XXTEA::VDXResDecrypt(FileTool::ReadFile(file.string()));
+    std::string text = FileTool::ReadFile(file.string());
+    if (XXTEA::IsVDXResEncrypt(text)) text = XXTEA::VDXResDecrypt(text);  // plain text is read in place
     try {
       Append(all, SeedConfigItem::ParseArray(text));
     } catch (const JsonError& e) {
@@ -90,9 +91,9 @@ std::vector<SeedConfigItemPtr> SeedConfigModel::LoadPackageConfig() {
     if (debug) name += "_test";
     std::optional<std::string> text = services.TextFile(name);
     if (!text || text->empty()) continue;
-    std::string plain = XXTEA::VDXResDecrypt(*text);
+    if (XXTEA::IsVDXResEncrypt(*text)) *text = XXTEA::VDXResDecrypt(*text);  // plain text is read in place
     try {
-      Append(all, SeedConfigItem::ParseArray(plain));
+      Append(all, SeedConfigItem::ParseArray(*text));
     } catch (const JsonError& e) {
       Log::E(std::string("包内种子文件解析错误") + e.what());
     }

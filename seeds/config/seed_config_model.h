@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+
+#include <absl/container/flat_hash_map.h>
 #include <vector>
 
 #include "seeds/config/seed_config_item.h"
@@ -24,7 +26,8 @@ class SeedConfigModel {
 
   ClockRandom random;
   std::optional<std::vector<SeedConfigItemPtr>> items;  // null until a source was read
-  std::unordered_map<std::string, SeedConfigItemPtr> itemDic;
+  // Open addressing: 80,000 keys are inserted at every start.
+  absl::flat_hash_map<std::string, SeedConfigItemPtr> itemDic;
   std::map<ESeedType, std::shared_ptr<SeedGroup>> seedGroupDic;
   std::int32_t LimitOpenIndex = 0;
   std::map<std::int32_t, std::shared_ptr<SeedConstant>> seedConstantDic;

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
+
 #include "seeds/config/seed_config_item.h"
 
 namespace SolitaireSeed {
@@ -17,7 +19,7 @@ class SeedGroup {
   ESeedType SeedType;
   std::vector<SeedConfigItemPtr> Items;                                  // normal types
   std::map<ESeedDifficulty, std::vector<SeedConfigItemPtr>> ItemDic;      // normal types
-  std::unordered_map<std::string, SeedConfigItemPtr> DailyChaItemDic;    // challenge types
+  absl::flat_hash_map<std::string, SeedConfigItemPtr> DailyChaItemDic;  // challenge types
 
   // Challenge types (3 and 4) go by their day key, all others by difficulty.
   void AddSeedItem(const SeedConfigItemPtr& item);
