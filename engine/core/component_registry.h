@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/component.h"
+#include "engine/core/component_pool.h"
 #include "engine/core/math.h"
 
 namespace engine {
@@ -96,7 +97,7 @@ class ComponentRegistry {
 
   template <class T>
   static Builder<T> Register(const std::string& name) {
-    ComponentType& t = Add(name, typeid(T), [] { return std::shared_ptr<Component>(std::make_shared<T>()); });
+    ComponentType& t = Add(name, typeid(T), [] { return std::shared_ptr<Component>(std::allocate_shared<T>(ComponentAllocator<T>{})); });
     return Builder<T>(&t);
   }
   static const ComponentType* Find(const std::string& name);

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/component_pool.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -82,7 +83,7 @@ namespace engine {
 
 template <class T> T* GameObject::AddComponent() {
   static_assert(std::is_base_of_v<Component, T>);
-  return static_cast<T*>(AddComponent(std::make_shared<T>()));
+  return static_cast<T*>(AddComponent(std::allocate_shared<T>(ComponentAllocator<T>{})));
 }
 
 template <class T> T* GameObject::GetComponent() const {
