@@ -3,16 +3,25 @@
 // the curl command-line tool (one process, --parallel-max 2), side by side.
 //
 // The runs alternate in interleaved pairs so that a change in machine load
-// affects both sides alike; the ratio comes from the medians. Exits 1 when the
-// engine is slower than the tool.
+// affects both sides alike; the ratio comes from the medians. The same runs are
+// judged on CPU time too: the engine's thread (the server runs on threads of its
+// own) against the tool's process, user and system time. Exits 1 when the engine
+// is slower than the tool or uses more CPU.
 //
 //   engine_web_bench [--rounds N] [--smoke]     (default 15 rounds)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,6 +35,8 @@
 #include "engine/web/web_request_system.h"
 #include "tests/support/http_server.h"
 #include "tests/support/temp_dir.h"
+
+extern char** environ;
 
 namespace {
 
@@ -75,10 +86,50 @@ double RunEngine(engine::Player& player, const Server& server, bool waitBetweenF
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double RunCurl(const std::string& cmd) {
+// CPU seconds of this thread: the engine's transfers run on it, the server's on
+// threads of their own.
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+struct Run {
+  double ms = -1;      // wall time; negative when the run failed
+  double cpuSeconds = 0;
+};
+
+Run TimeEngine(engine::Player& player, const Server& server, bool waitBetweenFrames) {
+  const double cpu = ThreadCpuSeconds();
+  Run r;
+  r.ms = RunEngine(player, server, waitBetweenFrames);
+  r.cpuSeconds = ThreadCpuSeconds() - cpu;
+  return r;
+}
+
+// The tool as a whole process, started without a shell; its CPU time (user and
+// system) from the kernel's account of the child.
+Run RunCurl(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  Run r;
   auto start = Clock::now();
-  if (std::system(cmd.c_str()) != 0) return -1;
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return r;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return r;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return r;
+  r.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  r.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  return r;
 }
 
 }  // namespace
@@ -94,7 +145,7 @@ int main(int argc, char** argv) {
     }
     if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
   }
-  if (std::system("curl --version >/dev/null 2>&1") != 0) {
+  if (RunCurl({"curl", "--version"}).ms < 0) {
     std::fprintf(stderr, "the curl command-line tool is needed for the comparison\n");
     return 2;
   }
@@ -106,8 +157,10 @@ int main(int argc, char** argv) {
     std::ofstream cfg(config);
     for (int i = 0; i < kFiles; ++i) cfg << "url = \"" << server.Url(i) << "\"\noutput = \"/dev/null\"\n";
   }
-  const std::string curl = "curl --silent --show-error --no-progress-meter --fail --parallel --parallel-max " +
-                           std::to_string(kParallel) + " --config '" + config.string() + "'";
+  const std::vector<std::string> curl = {"curl",         "--silent", "--show-error",
+                                         "--no-progress-meter", "--fail", "--parallel",
+                                         "--parallel-max", std::to_string(kParallel), "--config",
+                                         config.string()};
 
   engine::PlayerOptions options;
   options.gameDir = temp.path();
@@ -115,20 +168,46 @@ int main(int argc, char** argv) {
 
   RunEngine(player, server, true);  // warm-up: connections, caches
   RunCurl(curl);
-  auto seconds = [](double ms) { return ms < 0 ? ms : ms / 1000.0; };
-  vdxbench::Comparison waiting;
-  waiting.what = "engine web (frame loop waiting for sockets)";
-  waiting.peer = "curl --parallel --parallel-max 2";
-  waiting.ours = [&] { return seconds(RunEngine(player, server, true)); };
-  waiting.theirs = [&] { return seconds(RunCurl(curl)); };
-  waiting.kind = vdxbench::Comparison::Target::FasterAtLeast;
-  waiting.target = 1.0;
-  waiting.rounds = rounds;
-  vdxbench::Comparison spinning = waiting;
-  spinning.what = "engine web (frame loop spinning)";
-  spinning.ours = [&] { return seconds(RunEngine(player, server, false)); };
+  // The wall-time comparisons keep each run's CPU time; the CPU lines then
+  // judge those same runs, so nothing runs twice.
+  std::vector<vdxbench::Comparison> all;
+  for (bool wait : {false, true}) {
+    auto ourCpu = std::make_shared<std::deque<double>>();
+    auto curlCpu = std::make_shared<std::deque<double>>();
+    vdxbench::Comparison time;
+    time.what = wait ? "engine web (frame loop waiting for sockets)" : "engine web (frame loop spinning)";
+    time.peer = "curl --parallel --parallel-max 2";
+    time.ours = [&player, &server, wait, ourCpu] {
+      Run r = TimeEngine(player, server, wait);
+      ourCpu->push_back(r.cpuSeconds);
+      return r.ms < 0 ? -1.0 : r.ms / 1000.0;
+    };
+    time.theirs = [&curl, curlCpu] {
+      Run r = RunCurl(curl);
+      curlCpu->push_back(r.cpuSeconds);
+      return r.ms < 0 ? -1.0 : r.ms / 1000.0;
+    };
+    time.kind = vdxbench::Comparison::Target::FasterAtLeast;
+    time.target = 1.0;
+    time.rounds = rounds;
+    vdxbench::Comparison cpu = time;
+    cpu.what = time.what + ", CPU time";
+    cpu.peer = "curl's CPU time";
+    auto pop = [](const std::shared_ptr<std::deque<double>>& q) {
+      if (q->empty()) return -1.0;
+      double v = q->front();
+      q->pop_front();
+      return v;
+    };
+    cpu.ours = [ourCpu, pop] { return pop(ourCpu); };
+    cpu.theirs = [curlCpu, pop] { return pop(curlCpu); };
+    cpu.kind = vdxbench::Comparison::Target::OursAtMost;
+    cpu.target = 1.0;
+    all.push_back(time);
+    all.push_back(cpu);
+  }
   std::printf("%d files x %zu KiB, %d at a time\n", kFiles, kFileSize >> 10, kParallel);
-  int code = vdxbench::CompareAll({spinning, waiting}, smoke);
+  int code = vdxbench::CompareAll(all, smoke);
   std::filesystem::remove(config);
   return code;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <mutex>
 
 #include "engine/assets/assets.h"
 #include "engine/core/log.h"
@@ -155,7 +156,11 @@ bool SetUp(WebRequest& r, WebRequest::Transfer& t, std::string* error) {
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!WebRequestSystem::caInfo().empty()) curl_easy_setopt(e, CURLOPT_CAINFO, WebRequestSystem::caInfo().c_str());
   curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(std::max(0, r.timeout)));
-  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 128L * 1024L);
+  // The curl tool's size: the buffer (one more byte than this) stays below the
+  // allocator's mapping threshold, so it comes from the heap and is reused
+  // instead of being mapped and unmapped, with a page fault per 4 KiB, for
+  // every transfer.
+  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 100L * 1024L);
   curl_easy_setopt(e, CURLOPT_SHARE, SharedState());
   curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read from disk
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnWrite);
@@ -263,6 +268,46 @@ WebRequest::Transfer::~Transfer() {
 }
 
 const char* WebRequestResultName(WebRequestResult r) { return NameOf(r, "Unknown"); }
+
+namespace {
+// A few buffers of finished downloads, kept for the next ones. Bounded: at most
+// kSpareBuffers, each of at most kSpareBytes capacity (bigger ones are freed).
+constexpr std::size_t kSpareBuffers = 4;
+constexpr std::size_t kSpareBytes = 1u << 20;
+struct SpareBuffers {
+  std::mutex mutex;
+  std::vector<std::vector<std::uint8_t>> buffers;
+};
+SpareBuffers& Spares() {
+  static auto* spares = new SpareBuffers();  // handlers may go during static destruction
+  return *spares;
+}
+}  // namespace
+
+DownloadHandler::~DownloadHandler() {
+  if (data_.capacity() == 0 || data_.capacity() > kSpareBytes) return;
+  SpareBuffers& s = Spares();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.buffers.size() >= kSpareBuffers) return;
+  data_.clear();
+  s.buffers.push_back(std::move(data_));
+}
+
+void DownloadHandler::TakeSpareBuffer(std::size_t size) {
+  if (size > kSpareBytes) return;
+  SpareBuffers& s = Spares();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  for (auto it = s.buffers.begin(); it != s.buffers.end(); ++it) {
+    if (it->capacity() < size || it->capacity() <= data_.capacity()) continue;
+    std::vector<std::uint8_t> spare = std::move(*it);
+    s.buffers.erase(it);
+    spare.assign(data_.begin(), data_.end());  // what arrived so far (nothing, normally)
+    data_.swap(spare);
+    spare.clear();
+    if (spare.capacity() > 0 && spare.capacity() <= kSpareBytes) s.buffers.push_back(std::move(spare));
+    return;
+  }
+}
 
 bool DownloadHandlerTexture::CompleteContent(std::string* error) {
   auto tex = std::make_shared<Texture2D>();

@@ -67,7 +67,8 @@ class UploadHandlerRaw : public UploadHandler {
 // Receives the response body.
 class DownloadHandler {
  public:
-  virtual ~DownloadHandler() = default;
+  // Its buffer goes back to the web layer's few spare ones, for the next body.
+  virtual ~DownloadHandler();
   // The body received so far (the whole body once done).
   const std::vector<std::uint8_t>& data() const { return data_; }
   std::string text() const { return std::string(data_.begin(), data_.end()); }
@@ -75,10 +76,14 @@ class DownloadHandler {
 
   // ---- called by the transfer ----
   virtual void ReceiveData(const char* bytes, std::size_t size) {
+    if (data_.capacity() == 0) TakeSpareBuffer(size);
     const auto* b = reinterpret_cast<const std::uint8_t*>(bytes);  // same type: a plain block copy
     data_.insert(data_.end(), b, b + size);
   }
-  virtual void ReceiveContentLength(std::uint64_t length) { data_.reserve(static_cast<std::size_t>(length)); }
+  virtual void ReceiveContentLength(std::uint64_t length) {
+    if (data_.capacity() < length) TakeSpareBuffer(static_cast<std::size_t>(length));
+    data_.reserve(static_cast<std::size_t>(length));
+  }
   // Called once the body is complete (only on success). False: the handler could
   // not use the body; `error` says why. The request then reports DataProcessingError.
   virtual bool CompleteContent(std::string* /*error*/) { done_ = true; return true; }
@@ -87,6 +92,12 @@ class DownloadHandler {
  protected:
   std::vector<std::uint8_t> data_;
   bool done_ = false;
+
+ private:
+  // An empty buffer of a finished download with room for `size` bytes, when one
+  // is spare. Memory the allocator hands out fresh costs a page fault per 4 KiB
+  // on first touch; reused, a stream of downloads writes into warm pages.
+  void TakeSpareBuffer(std::size_t size);
 };
 
 class DownloadHandlerBuffer : public DownloadHandler {};
