@@ -271,9 +271,10 @@ const char* WebRequestResultName(WebRequestResult r) { return NameOf(r, "Unknown
 
 namespace {
 // A few buffers of finished downloads, kept for the next ones. Bounded: at most
-// kSpareBuffers, each of at most kSpareBytes capacity (bigger ones are freed).
+// kSpareBuffers, each of kSpareSmallest to kSpareBytes capacity (others are freed).
 constexpr std::size_t kSpareBuffers = 4;
 constexpr std::size_t kSpareBytes = 1u << 20;
+constexpr std::size_t kSpareSmallest = 64u << 10;
 struct SpareBuffers {
   std::mutex mutex;
   std::vector<std::vector<std::uint8_t>> buffers;
@@ -285,7 +286,7 @@ SpareBuffers& Spares() {
 }  // namespace
 
 DownloadHandler::~DownloadHandler() {
-  if (data_.capacity() == 0 || data_.capacity() > kSpareBytes) return;
+  if (data_.capacity() < kSpareSmallest || data_.capacity() > kSpareBytes) return;
   SpareBuffers& s = Spares();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.buffers.size() >= kSpareBuffers) return;
@@ -294,19 +295,22 @@ DownloadHandler::~DownloadHandler() {
 }
 
 void DownloadHandler::TakeSpareBuffer(std::size_t size) {
-  if (size > kSpareBytes) return;
+  // Small bodies come cheaply from the heap as they are.
+  if (size < kSpareSmallest || size > kSpareBytes) return;
   SpareBuffers& s = Spares();
   std::lock_guard<std::mutex> lock(s.mutex);
+  auto best = s.buffers.end();  // the smallest that holds `size`
   for (auto it = s.buffers.begin(); it != s.buffers.end(); ++it) {
     if (it->capacity() < size || it->capacity() <= data_.capacity()) continue;
-    std::vector<std::uint8_t> spare = std::move(*it);
-    s.buffers.erase(it);
-    spare.assign(data_.begin(), data_.end());  // what arrived so far (nothing, normally)
-    data_.swap(spare);
-    spare.clear();
-    if (spare.capacity() > 0 && spare.capacity() <= kSpareBytes) s.buffers.push_back(std::move(spare));
-    return;
+    if (best == s.buffers.end() || it->capacity() < best->capacity()) best = it;
   }
+  if (best == s.buffers.end()) return;
+  std::vector<std::uint8_t> spare = std::move(*best);
+  s.buffers.erase(best);
+  spare.assign(data_.begin(), data_.end());  // what arrived so far (nothing, normally)
+  data_.swap(spare);
+  spare.clear();
+  if (spare.capacity() >= kSpareSmallest && spare.capacity() <= kSpareBytes) s.buffers.push_back(std::move(spare));
 }
 
 bool DownloadHandlerTexture::CompleteContent(std::string* error) {

@@ -453,3 +453,36 @@ TEST_F(WebRequestTest, HttpsRedirectToHttpIsRefusedUnlessAllowed) {
 }
 
 }  // namespace
+
+// Finished downloads hand their buffers to the next ones: every body must still
+// be exactly its own, whether its length was announced or not, and a body kept
+// by its owner is never reused under it.
+TEST_F(WebRequestTest, BodiesStayTheirOwnAcrossReusedBuffers) {
+  server_.Put("/long", std::string(300u << 10, 'x'));
+  server_.Put("/short", std::string(100, 's'));
+  server_.routes().Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+      if (offset >= (192u << 10)) {
+        sink.done();
+        return true;
+      }
+      std::string chunk(16u << 10, 'y');
+      return sink.write(chunk.data(), chunk.size());
+    });
+  });
+  auto kept = Run(WebRequest::Get(server_.Url("/long")));
+  ASSERT_EQ(kept->result(), WebRequestResult::Success);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    for (const auto& [path, body] : std::vector<std::pair<std::string, std::string>>{
+             {"/long", std::string(300u << 10, 'x')},
+             {"/short", std::string(100, 's')},
+             {"/chunked", std::string(192u << 10, 'y')},
+             {"/hello", "hello world"}}) {
+      auto r = Run(WebRequest::Get(server_.Url(path)));
+      ASSERT_EQ(r->result(), WebRequestResult::Success) << path;
+      EXPECT_TRUE(Body(r) == body) << path << ": " << Body(r).size() << " bytes";
+    }
+  }
+  EXPECT_TRUE(Body(kept) == std::string(300u << 10, 'x'));
+}
