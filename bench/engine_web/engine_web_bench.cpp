@@ -64,14 +64,16 @@ double RunEngine(engine::Player& player, const Server& server, bool waitBetweenF
   auto start = Clock::now();
   int next = 0, finished = 0;
   std::deque<engine::WebRequestPtr> running;
-  while (finished < kFiles) {
+  auto topUp = [&] {
     while (static_cast<int>(running.size()) < kParallel && next < kFiles) {
       auto r = engine::WebRequest::Get(server.Url(next++));
       r->SendWebRequest();
       running.push_back(r);
     }
+  };
+  topUp();
+  while (finished < kFiles) {
     player.Step(1.0f / 60);
-    if (waitBetweenFrames) engine::WebRequestSystem::Current().WaitForActivity(1);
     for (auto it = running.begin(); it != running.end();) {
       if (!(*it)->isDone()) {
         ++it;
@@ -82,6 +84,10 @@ double RunEngine(engine::Player& player, const Server& server, bool waitBetweenF
       ++finished;
       it = running.erase(it);
     }
+    // The next file is asked for in the frame that saw the last one finish, as a
+    // completion handler would; the wait then covers it too.
+    topUp();
+    if (waitBetweenFrames) engine::WebRequestSystem::Current().WaitForActivity(1);
   }
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
