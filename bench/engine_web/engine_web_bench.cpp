@@ -3,10 +3,12 @@
 // the curl command-line tool (one process, --parallel-max 2), side by side.
 //
 // The runs alternate in interleaved pairs so that a change in machine load
-// affects both sides alike; the ratio comes from the medians. The same runs are
-// judged on CPU time too: the engine's thread (the server runs on threads of its
-// own) against the tool's process, user and system time. Exits 1 when the engine
-// is slower than the tool or uses more CPU.
+// affects both sides alike; the ratio comes from the medians. The waiting loop's
+// runs are judged on CPU time too: the engine's thread (the server runs on
+// threads of its own) against the tool's process, user and system time; the
+// spinning loop's CPU time is reported only, as a loop that never waits is on
+// the CPU all along. Exits 1 when the engine is slower than the tool or, waiting,
+// uses more CPU.
 //
 //   engine_web_bench [--rounds N] [--smoke]     (default 15 rounds)
 #include <fcntl.h>
@@ -174,9 +176,21 @@ int main(int argc, char** argv) {
 
   RunEngine(player, server, true);  // warm-up: connections, caches
   RunCurl(curl);
-  // The wall-time comparisons keep each run's CPU time; the CPU lines then
-  // judge those same runs, so nothing runs twice.
+  // The wall-time comparisons keep each run's CPU time; the CPU line then judges
+  // those same runs, so nothing runs twice. Only the waiting loop's CPU time is
+  // judged: a loop that never waits is on the CPU for its whole run by design,
+  // so its figure is reported beside the verdicts, not judged.
+  auto pop = [](const std::shared_ptr<std::deque<double>>& q) {
+    if (q->empty()) return -1.0;
+    double v = q->front();
+    q->pop_front();
+    return v;
+  };
+  auto median = [](const std::shared_ptr<std::deque<double>>& q) {
+    return vdxbench::Median(std::vector<double>(q->begin(), q->end()));
+  };
   std::vector<vdxbench::Comparison> all;
+  std::shared_ptr<std::deque<double>> spinCpu, spinCurlCpu;
   for (bool wait : {false, true}) {
     auto ourCpu = std::make_shared<std::deque<double>>();
     auto curlCpu = std::make_shared<std::deque<double>>();
@@ -196,20 +210,28 @@ int main(int argc, char** argv) {
     time.kind = vdxbench::Comparison::Target::FasterAtLeast;
     time.target = 1.0;
     time.rounds = rounds;
+    all.push_back(time);
+    if (!wait) {
+      spinCpu = ourCpu;
+      spinCurlCpu = curlCpu;
+      continue;
+    }
     vdxbench::Comparison cpu = time;
     cpu.what = time.what + ", CPU time";
     cpu.peer = "curl's CPU time";
-    auto pop = [](const std::shared_ptr<std::deque<double>>& q) {
-      if (q->empty()) return -1.0;
-      double v = q->front();
-      q->pop_front();
-      return v;
+    bool reported = false;
+    cpu.ours = [=, &spinCpu, &spinCurlCpu]() mutable {
+      if (!reported) {
+        reported = true;
+        std::printf("  engine web (frame loop spinning), CPU time: ours median %.4g ms, curl's median %.4g ms (reported, "
+                    "not judged)\n",
+                    median(spinCpu) * 1e3, median(spinCurlCpu) * 1e3);
+      }
+      return pop(ourCpu);
     };
-    cpu.ours = [ourCpu, pop] { return pop(ourCpu); };
     cpu.theirs = [curlCpu, pop] { return pop(curlCpu); };
     cpu.kind = vdxbench::Comparison::Target::OursAtMost;
     cpu.target = 1.0;
-    all.push_back(time);
     all.push_back(cpu);
   }
   std::printf("%d files x %zu KiB, %d at a time\n", kFiles, kFileSize >> 10, kParallel);

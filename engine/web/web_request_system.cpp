@@ -20,6 +20,16 @@ struct WebRequestSystem::Impl {
   // Requests that could not start; they finish at the next poll, so that a send
   // never completes inside the call that made it.
   std::vector<std::pair<std::weak_ptr<WebRequest>, std::string>> failedToStart;
+
+  // Whether a transfer has work now: a timer of libcurl's has expired (a new
+  // transfer, a timeout) or a socket is ready.
+  bool Due() const {
+    long ms = -1;
+    if (curl_multi_timeout(multi, &ms) != CURLM_OK || ms == 0) return true;
+    int ready = 0;
+    if (curl_multi_wait(multi, nullptr, 0, 0, &ready) != CURLM_OK) return true;
+    return ready > 0;
+  }
 };
 
 WebRequestSystem::WebRequestSystem() : impl_(std::make_unique<Impl>()) {
@@ -82,6 +92,10 @@ void WebRequestSystem::Poll(int timeoutMs) {
       if (auto r = weak.lock()) r->FinishInternal(WebRequestResult::ConnectionError, 0, error);
   }
   if (impl_->running.empty()) return;
+  // A frame with nothing ready and no timer of libcurl's due leaves the transfers
+  // alone: one poll of every socket instead of each transfer's own checks and
+  // reads, which a frame loop that does not wait would repeat thousands of times.
+  if (timeoutMs <= 0 && !impl_->Due()) return;
   int stillRunning = 0;
   curl_multi_perform(impl_->multi, &stillRunning);
   if (timeoutMs > 0 && stillRunning == static_cast<int>(impl_->running.size())) {
