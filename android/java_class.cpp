@@ -11,28 +11,43 @@ JavaClass::JavaClass(std::string className) : className_(std::move(className)) {
 }
 
 JavaClass::~JavaClass() {
-  if (!class_ || !HasJavaVM()) return;
+  jclass cls = class_.load();
+  if (!cls || !HasJavaVM()) return;
   try {
-    CurrentEnv()->DeleteGlobalRef(class_);
+    CurrentEnv()->DeleteGlobalRef(cls);
   } catch (...) {
     // The VM is going away; nothing left to release.
   }
 }
 
 jclass JavaClass::Resolve(JNIEnv* env) {
-  if (class_) return class_;
+  if (jclass cls = class_.load(std::memory_order_acquire)) return cls;
   jclass local = env->FindClass(className_.c_str());
   if (!local) ThrowIfJavaException(env, "class " + dottedName_);
   if (!local) throw JavaException("class " + dottedName_ + " not found", "java.lang.NoClassDefFoundError");
-  class_ = static_cast<jclass>(env->NewGlobalRef(local));
+  auto global = static_cast<jclass>(env->NewGlobalRef(local));
   env->DeleteLocalRef(local);
-  return class_;
+  class_.store(global, std::memory_order_release);
+  return global;
 }
 
 jmethodID JavaClass::Lookup(JNIEnv* env, std::string_view method, const std::string& sig, jclass* cls) {
+  // A method called before: found without a lock.
+  if (jclass known = class_.load(std::memory_order_acquire)) {
+    const std::size_t n = listedCount_.load(std::memory_order_acquire);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (listed_[i].sig == &sig && listed_[i].name == method) {
+        *cls = known;
+        return listed_[i].id;
+      }
+    }
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   *cls = Resolve(env);
-  for (const Method& m : methods_)
+  const std::size_t n = listedCount_.load(std::memory_order_relaxed);
+  for (std::size_t i = 0; i < n; ++i)
+    if (listed_[i].sig == &sig && listed_[i].name == method) return listed_[i].id;
+  for (const Method& m : more_)
     if (m.sig == &sig && m.name == method) return m.id;
   std::string name(method);
   jmethodID id = env->GetStaticMethodID(*cls, name.c_str(), sig.c_str());
@@ -40,7 +55,12 @@ jmethodID JavaClass::Lookup(JNIEnv* env, std::string_view method, const std::str
     env->ExceptionClear();
     throw JavaException("no static method " + dottedName_ + "." + name + sig, "java.lang.NoSuchMethodError");
   }
-  methods_.push_back(Method{std::move(name), &sig, id});
+  if (n < kListed) {
+    listed_[n] = Method{std::move(name), &sig, id};
+    listedCount_.store(n + 1, std::memory_order_release);
+  } else {
+    more_.push_back(Method{std::move(name), &sig, id});
+  }
   return id;
 }
 

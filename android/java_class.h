@@ -12,6 +12,8 @@
 #pragma once
 #include <jni.h>
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -141,17 +143,21 @@ class JavaClass {
 
   struct Method {
     std::string name;
-    const std::string* sig;  // the instantiation's own signature text
-    jmethodID id;
+    const std::string* sig = nullptr;  // the instantiation's own signature text
+    jmethodID id = nullptr;
   };
 
   std::string className_;  // slash form for FindClass
   std::string dottedName_;
-  std::mutex mutex_;
-  jclass class_ = nullptr;  // global reference
+  std::mutex mutex_;  // held to resolve and to add; calls of known methods take no lock
+  std::atomic<jclass> class_{nullptr};  // global reference
   // A class has a few dozen methods at most: a short list scanned by signature
-  // address and name beats hashing the name on every call.
-  std::vector<Method> methods_;
+  // address and name beats hashing the name on every call. Entries are written
+  // once, under the lock, before the count that publishes them moves past them.
+  static constexpr std::size_t kListed = 64;
+  std::array<Method, kListed> listed_;
+  std::atomic<std::size_t> listedCount_{0};
+  std::vector<Method> more_;  // past kListed, under the lock
 };
 
 }  // namespace android

@@ -91,8 +91,9 @@ int main(int argc, char** argv) {
   };
   auto bound = [&] { state.DoString("bound(" + std::to_string(kCalls) + ")"); };
 
-  // Warm-up: the JIT compiles the Java side, both paths touch their caches.
-  for (int i = 0; i < 3; ++i) {
+  // Warm-up until the JIT has settled (about 200,000 calls of each side here):
+  // the verdict is about the steady state a game reaches, not the first calls.
+  for (int i = 0; i < (smoke ? 1 : 10); ++i) {
     direct();
     bound();
     calls.CallStatic("clear");
