@@ -2,6 +2,7 @@
 // doubles of the host layer's classes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -141,3 +142,24 @@ TEST_F(JavaBridge, SinkErrorBecomesJavaExceptionNotACrash) {
 }
 
 }  // namespace
+
+// Threads calling methods of one class for the first time at once: each must
+// get its own method (the list of known methods grows while others read it).
+TEST_F(JavaBridge, ConcurrentFirstCallsFindTheirOwnMethods) {
+  android::JavaClass fresh{"com.orbis.glint.NativeManager"};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        switch ((i + t) % 3) {
+          case 0: wrong += fresh.CallStatic<int>("getVersionCode") != 317; break;
+          case 1: wrong += fresh.CallStatic<std::string>("getAppPackageName") != "com.orbis.glint.test"; break;
+          case 2: wrong += fresh.CallStatic<std::int64_t>("getROMAvailableSize") != 8589934592LL; break;
+        }
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
