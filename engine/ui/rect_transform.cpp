@@ -26,10 +26,22 @@ RectTransform* RectTransform::Ensure(GameObject* go) {
   if (IsNull(go)) return nullptr;
   if (auto* r = dynamic_cast<RectTransform*>(go->transform())) return r;
   auto* r = static_cast<RectTransform*>(go->AddComponent(std::make_shared<RectTransform>()));
-  if (r) r->placedIn_ = r->parentRect();
+  if (r) {
+    r->placedIn_ = r->parentRect();
+    r->placed_ = true;
+  }
   // A new rectangle keeps the object where it stood: its anchored position is
   // read from the local position it took over.
   return r;
+}
+
+const Rect& RectTransform::Placed() const {
+  if (!placed_) {
+    placedIn_ = parentRect();
+  placed_ = true;
+    placed_ = true;
+  }
+  return placedIn_;
 }
 
 Rect RectTransform::parentRect() const {
@@ -49,7 +61,7 @@ Vector2 RectTransform::ComputeSize(const Rect& p) const {
 
 Vector2 RectTransform::anchoredPosition() const {
   Vector3 lp = localPosition();
-  Vector2 ref = AnchorReference(placedIn_);
+  Vector2 ref = AnchorReference(Placed());
   return {lp.x - ref.x, lp.y - ref.y};
 }
 
@@ -59,7 +71,7 @@ Vector3 RectTransform::anchoredPosition3D() const {
 }
 
 Rect RectTransform::rect() const {
-  Vector2 s = ComputeSize(placedIn_);
+  Vector2 s = ComputeSize(Placed());
   return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
 }
 
@@ -80,6 +92,7 @@ void RectTransform::Apply(Vector2 aMin, Vector2 aMax, Vector2 piv, Vector2 ap, V
   // Re-read the parent so that values set right after a reparent or a parent
   // resize place the object in the parent's current rectangle.
   placedIn_ = parentRect();
+  placed_ = true;
   anchorMin_ = aMin;
   anchorMax_ = aMax;
   pivot_ = piv;
@@ -103,7 +116,14 @@ void RectTransform::set_anchorMax(Vector2 v) {
 void RectTransform::set_pivot(Vector2 v) {
   if (!Same(v, pivot_)) Apply(anchorMin_, anchorMax_, v, anchoredPosition(), sizeDelta_);
 }
-void RectTransform::set_anchoredPosition(Vector2 v) { Apply(anchorMin_, anchorMax_, pivot_, v, sizeDelta_); }
+void RectTransform::set_anchoredPosition(Vector2 v) {
+  anchoredSet_ = true;
+  Apply(anchorMin_, anchorMax_, pivot_, v, sizeDelta_);
+}
+
+void RectTransform::AfterDeserialize() {
+  if (!anchoredSet_) set_anchoredPosition({0, 0});
+}
 void RectTransform::set_anchoredPosition3D(Vector3 v) {
   Apply(anchorMin_, anchorMax_, pivot_, {v.x, v.y}, sizeDelta_);
   Vector3 lp = localPosition();
@@ -168,6 +188,7 @@ void RectTransform::SetDrivenInternal(Object* by, DrivenTransformProperties prop
 void RectTransform::SetDrivenRectInternal(Vector3 localPos, Vector2 size) {
   const Rect before = rect();
   placedIn_ = parentRect();
+  placed_ = true;
   anchorMin_ = anchorMax_ = {0.5f, 0.5f};
   sizeDelta_ = size;
   Vector2 ref = AnchorReference(placedIn_);
@@ -188,6 +209,7 @@ void RectTransform::ParentRectChangedInternal() {
   const Vector2 ap = anchoredPosition();
   const Rect before = rect();
   placedIn_ = parentRect();
+  placed_ = true;
   Vector2 ref = AnchorReference(placedIn_);
   Vector3 lp = localPosition();
   if (lp.x != ref.x + ap.x || lp.y != ref.y + ap.y) set_localPosition({ref.x + ap.x, ref.y + ap.y, lp.z});
@@ -199,6 +221,7 @@ void RectTransform::OnParentChanged() {
   // is now read against the new parent's rectangle.
   const Rect before = rect();
   placedIn_ = parentRect();
+  placed_ = true;
   SendTransformParentChanged(this);
   Notify(!(rect() == before));
 }

@@ -130,6 +130,10 @@ class RectTransform : public Transform {
   Object* drivenByObject() const { return drivenBy_.Get(); }
   void SetDrivenInternal(Object* by, DrivenTransformProperties props);
 
+  // Scene files: an entry without an anchored position sits at its anchors
+  // (anchored position 0), as a new rectangle would.
+  void AfterDeserialize() override;
+
   // ---- internal ----
   // The parent's rectangle changed (or this one moved to a new parent).
   void ParentRectChangedInternal();
@@ -153,7 +157,12 @@ class RectTransform : public Transform {
   Vector2 sizeDelta_{100, 100};
   // The parent rectangle the local position was last placed in, so that the
   // anchored position reads right after the parent changed size.
-  Rect placedIn_{};
+  // Read through Placed(): a rectangle made by a scene file takes its
+  // parent's rectangle on first use.
+  mutable Rect placedIn_{};
+  mutable bool placed_ = false;
+  bool anchoredSet_ = false;  // set_anchoredPosition ran (scene files)
+  const Rect& Placed() const;
   Ref<Object> drivenBy_;
   DrivenTransformProperties driven_ = DrivenTransformProperties::None;
 };

@@ -155,7 +155,10 @@ bool TextGenerator::Run(const std::u32string& chars, const std::vector<CharStyle
   std::vector<CharInfo> info(n);
   auto renderSize = [&](const CharStyle& st) {
     int sz = st.size > 0 ? (size == s.fontSize ? st.size : std::max(1, st.size * size / std::max(1, s.fontSize))) : size;
-    return std::max(1, static_cast<int>(std::lround(sz * scale)));
+    // Glyphs beyond this many pixels would take more memory than any screen
+    // shows; larger sizes draw at it.
+    constexpr long kMaxPixels = 1024;
+    return static_cast<int>(std::clamp<long>(std::lround(sz * scale), 1, kMaxPixels));
   };
   auto styleOf = [&](std::size_t i) {
     return static_cast<FontStyle>(static_cast<int>(styles[i].style) | static_cast<int>(s.fontStyle));
@@ -250,7 +253,7 @@ bool TextGenerator::Run(const std::u32string& chars, const std::vector<CharStyle
   for (const Line& l : lines) {
     int px = 0;
     for (std::size_t k = l.a; k < l.b; ++k) px = std::max(px, info[k].size);
-    if (px == 0) px = l.a < n ? info[l.a].size : std::max(1, static_cast<int>(std::lround(size * scale)));
+    if (px == 0) px = l.a < n ? info[l.a].size : static_cast<int>(std::clamp<long>(std::lround(size * scale), 1, 1024));
     Font::Metrics m = font.GetMetrics(px);
     boxes.push_back({m.ascender, m.lineHeight * s.lineSpacing});
     total += m.lineHeight * s.lineSpacing;

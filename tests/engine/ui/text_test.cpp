@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <fstream>
 
 #include "engine/ui/canvas.h"
@@ -109,6 +111,15 @@ TEST_F(TextTest, BestFitTakesTheLargestSizeThatFits) {
   settings.fontSize = used + 1;
   auto bigger = Layout(text, rect);
   EXPECT_LT(bigger.characterCount(), bigger.characterCountTotal());
+  // An absurd size draws at the largest glyph size instead of taking gigabytes.
+  settings.resizeTextForBestFit = false;
+  settings.fontSize = 100000;
+  settings.verticalOverflow = VerticalWrapMode::Overflow;
+  auto huge = Layout("A", {0, 0, 10, 10});
+  ASSERT_EQ(huge.characterCount(), 1);
+  EXPECT_LE(Corner(huge, 0, 0).y - Corner(huge, 0, 3).y, 1100);
+  settings.verticalOverflow = VerticalWrapMode::Truncate;
+  settings.fontSize = 20;
   // A short text takes the maximum.
   settings.resizeTextForBestFit = true;
   EXPECT_EQ(Layout("Hi", {0, 0, 500, 500}).fontSizeUsedForBestFit(), 60);
@@ -232,6 +243,33 @@ TEST_F(TextTest, PreferredSizesForLayout) {
   EXPECT_NEAR(label->preferredHeight(), m.lineHeight, 0.01);
   rt->set_sizeDelta({w * 0.7f, 10});  // wraps to two lines
   EXPECT_NEAR(label->preferredHeight(), 2 * m.lineHeight, 0.01);
+}
+
+TEST_F(TextTest, AnyTextLaysOutWithOneQuadPerShownCharacter) {
+  // Random mixes of tags, broken tags, bytes that are not UTF-8, Arabic,
+  // CJK, line breaks and spaces, at random sizes and widths.
+  const char* pieces[] = {"<b>", "</b>", "<i>", "</i>", "<size=30>", "</size>", "<color=#ff0000>", "</color>",
+                          "<color=nope>", "<size=-3>", "<", ">", "\n", " ", "  ", "word", "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85",
+                          "\xE4\xB8\xAD\xE6\x96\x87", "\xFF", "\xC3", "(", ")", "\t", "\xE2\x80\x8B"};
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    for (int k = static_cast<int>(next() % 12); k > 0; --k) text += pieces[next() % std::size(pieces)];
+    settings.fontSize = 4 + static_cast<int>(next() % 40);
+    settings.horizontalOverflow = next() % 2 ? HorizontalWrapMode::Wrap : HorizontalWrapMode::Overflow;
+    settings.verticalOverflow = VerticalWrapMode::Overflow;
+    settings.resizeTextForBestFit = next() % 4 == 0;
+    settings.alignment = static_cast<TextAnchor>(next() % 9);
+    const float width = static_cast<float>(next() % 200);
+    auto g = Layout(text, {0, 0, width, 100});
+    SCOPED_TRACE(text);
+    // Nothing is cut with vertical overflow, so every character has its quad.
+    EXPECT_EQ(g.characterCount(), g.characterCountTotal());
+    for (const UIVertex& v : g.verts()) {
+      EXPECT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y));
+    }
+  }
 }
 
 }  // namespace

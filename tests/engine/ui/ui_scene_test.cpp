@@ -65,6 +65,10 @@ TEST_F(UISceneTest, APrefabOfACanvasWithAnImageAndALabel) {
   EXPECT_FLOAT_EQ(image->fillAmount(), 0.5f);
   auto* label = hud->transform()->Find("Bar/Moves")->gameObject()->GetComponent<Text>();
   ASSERT_NE(label, nullptr);
+  // Without an anchored position in the file it sits at its anchors: stretched over the bar.
+  auto labelCorners = label->rectTransform()->GetWorldCorners();
+  EXPECT_FLOAT_EQ(labelCorners[0].y, 255);
+  EXPECT_FLOAT_EQ(labelCorners[2].x, 390);
   EXPECT_EQ(label->text(), "Moves 12");
   EXPECT_EQ(label->alignment(), TextAnchor::MiddleCenter);
   EXPECT_FALSE(label->supportRichText());
