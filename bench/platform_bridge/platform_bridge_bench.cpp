@@ -27,7 +27,7 @@
 namespace {
 
 constexpr int kCalls = 20000;
-constexpr int kRounds = 15;
+constexpr int kRounds = 31;  // the JVM's collector and compiler threads make single rounds noisy
 constexpr double kLimit = 1.5;
 
 JNIEnv* StartJvm() {
