@@ -138,9 +138,11 @@ void World::RunStarts() {
   pendingStart_.clear();
 }
 
-// Components live wherever they were allocated: past a few thousand the loop
-// would wait on memory for each one. Asking for the component a few entries
-// ahead keeps the per-component cost flat as the world grows.
+// Components made by AddComponent lie in slabs in the order they were added
+// (component_pool.h), which the walk streams through; one made elsewhere lives
+// wherever it was allocated, and past a few thousand the loop would wait on
+// memory for each. Asking for the component a few entries ahead keeps the
+// per-component cost flat as the world grows either way.
 constexpr size_t kPrefetchAhead = 48;
 
 // The lines a hook call reads: a component is a few lines long (its table of
