@@ -28,7 +28,9 @@ namespace engine {
   X(Material, 7)                  \
   X(Shader, 8)                    \
   X(Mesh, 9)                      \
-  X(Scene, 10)
+  X(Scene, 10)                    \
+  X(Skeleton, 20)                 \
+  X(ParticleSystem, 21)
 
 // The value is the stored kind byte. Kinds registered at run time (by a layer
 // above the engine, or a test) use bytes outside the engine's own.
