@@ -11,6 +11,8 @@ void RegisterEngineLua(State& s) {
   RegisterEngineServices(s);
   RegisterEngineRender(s);
   RegisterEngineUI(s);
+  RegisterEngineSkeleton(s);
+  RegisterEngineParticles(s);
   RegisterEngineCoroutines(s);
 }
 

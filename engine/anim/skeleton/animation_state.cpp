@@ -128,11 +128,21 @@ void SkeletonAnimationState::Drain() {
   for (std::size_t i = 0; i < pending_.size(); ++i) {
     Pending p = pending_[i];
     TrackEntry& e = *p.entry;
+    auto guarded = [&](auto&& emit) {
+      try {
+        emit();
+      } catch (const std::exception& ex) {
+        Debug::LogException(std::string("skeleton '") + data_->assetName() + "' animation '" + e.animationName() +
+                            "': a callback failed: " + ex.what());
+      }
+    };
     switch (p.kind) {
-      case Kind::Start: e.onStart.Emit(e); onStart.Emit(e); break;
-      case Kind::End: e.onEnd.Emit(e); onEnd.Emit(e); break;
-      case Kind::Complete: e.onComplete.Emit(e); onComplete.Emit(e); break;
-      case Kind::Event: e.onEvent.Emit(e, p.event); onEvent.Emit(e, p.event); break;
+      case Kind::Start: guarded([&] { e.onStart.Emit(e); }), guarded([&] { onStart.Emit(e); }); break;
+      case Kind::End: guarded([&] { e.onEnd.Emit(e); }), guarded([&] { onEnd.Emit(e); }); break;
+      case Kind::Complete: guarded([&] { e.onComplete.Emit(e); }), guarded([&] { onComplete.Emit(e); }); break;
+      case Kind::Event:
+        guarded([&] { e.onEvent.Emit(e, p.event); }), guarded([&] { onEvent.Emit(e, p.event); });
+        break;
     }
   }
   pending_.clear();

@@ -6,8 +6,10 @@
 // events; the state reports the same for every entry.
 //
 // Callbacks run after the state's own step, in the order things happened, so a
-// callback may set or queue animations (they take effect from that point).
+// callback may set or queue animations (they take effect from that point). A
+// callback that throws is logged; the others still run.
 #pragma once
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,10 +39,18 @@ class Signal {
   }
   void Clear() { listeners_.clear(); }
   bool empty() const { return listeners_.empty(); }
+  // Every listener runs; the first exception one throws is rethrown after.
   void Emit(Args... args) const {
     auto copy = listeners_;
-    for (auto& [id, fn] : copy)
-      if (fn) fn(args...);
+    std::exception_ptr failed;
+    for (auto& [id, fn] : copy) {
+      try {
+        if (fn) fn(args...);
+      } catch (...) {
+        if (!failed) failed = std::current_exception();
+      }
+    }
+    if (failed) std::rethrow_exception(failed);
   }
 
  private:
@@ -57,7 +67,7 @@ struct SkeletonEvent {
   float time = 0;
 };
 
-class TrackEntry {
+class TrackEntry : public std::enable_shared_from_this<TrackEntry> {
  public:
   const SkeletalAnimation* animation() const { return animation_; }
   const std::string& animationName() const { return animation_->name; }

@@ -34,8 +34,8 @@ bool SkeletonAnimation::Initialize(bool overwrite) {
   state_.reset();
   data_ = ResolveSkeletonData(skeletonDataAsset, reported_, "SkeletonAnimation on '" + gameObject()->name() + "'");
   if (!data_) return false;
-  skeleton_ = std::make_unique<Skeleton>(data_);
-  state_ = std::make_unique<SkeletonAnimationState>(data_);
+  skeleton_ = std::make_shared<Skeleton>(data_);
+  state_ = std::make_shared<SkeletonAnimationState>(data_);
   if (!initialSkinName.empty() && !skeleton_->SetSkin(initialSkinName))
     Debug::LogWarning("skeleton '" + data_->assetName() + "' has no skin '" + initialSkinName + "'");
   skeleton_->SetSlotsToSetupPose();

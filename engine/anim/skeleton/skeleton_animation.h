@@ -33,9 +33,10 @@ class SkeletonAnimation : public render::Renderer {
   // missing or malformed (logged once per asset).
   bool Initialize(bool overwrite = false);
   bool valid() const { return skeleton_ != nullptr; }
-  Skeleton* skeleton() { return skeleton_.get(); }
+  // Shared with scripts, which may keep them past the component.
+  const std::shared_ptr<Skeleton>& skeleton() const { return skeleton_; }
   const std::shared_ptr<SkeletonData>& skeletonData() const { return data_; }
-  SkeletonAnimationState* state() { return state_.get(); }
+  const std::shared_ptr<SkeletonAnimationState>& state() const { return state_; }
   // Advances the state by `deltaTime` seconds, poses the skeleton and updates
   // its world transforms.
   void Update(float deltaTime);
@@ -55,8 +56,8 @@ class SkeletonAnimation : public render::Renderer {
 
  private:
   std::shared_ptr<SkeletonData> data_;
-  std::unique_ptr<Skeleton> skeleton_;
-  std::unique_ptr<SkeletonAnimationState> state_;
+  std::shared_ptr<Skeleton> skeleton_;
+  std::shared_ptr<SkeletonAnimationState> state_;
   std::shared_ptr<render::Mesh> mesh_;
   std::shared_ptr<render::Material> drawMaterial_;
   SkeletonMesh built_;

@@ -18,7 +18,9 @@ TEST(AssetKindTable, EachStoredNameOrNumberNamesOneKind) {
   std::set<int> bytes, codes;
   std::set<std::string> names, packTypes;
   auto kinds = AllAssetKinds();
-  ASSERT_EQ(kinds.size(), 10u);
+#define VDX_COUNT_KIND(name, byte) +1
+  ASSERT_EQ(kinds.size(), 0u VDX_ENGINE_ASSET_KINDS(VDX_COUNT_KIND));
+#undef VDX_COUNT_KIND
   for (const AssetKindInfo* k : kinds) {
     SCOPED_TRACE(k->name);
     EXPECT_EQ(FindAssetKind(k->kind), k);
@@ -35,7 +37,7 @@ TEST(AssetKindTable, EachStoredNameOrNumberNamesOneKind) {
     EXPECT_EQ(ObjectTypeOfKind(k->kind), k->type());
   }
   EXPECT_FALSE(IsValidAssetKind(0));
-  EXPECT_FALSE(IsValidAssetKind(11));
+  EXPECT_FALSE(IsValidAssetKind(200));
   EXPECT_STREQ(AssetKindName(static_cast<AssetKind>(77)), "Unknown");
   EXPECT_EQ(ObjectTypeOfKind(static_cast<AssetKind>(77)), TypeOf<Object>());
   EXPECT_EQ(FindAssetKindByTableCode(0), nullptr);
