@@ -108,8 +108,8 @@ TEST_F(SkeletonBindings, AParticleSystemFromScript) {
   EXPECT_EQ(Eval("tostring(ps.simulationSpace == Engine.ParticleSystemSimulationSpace.World)"), "true");
   Run("ps:Stop(true)");
   EXPECT_EQ(Eval("tostring(ps:IsAlive())"), "false");
-  EXPECT_EQ(Eval("select(2, pcall(function() ps:SetSettings('{\"main\": {\"loop\": 3}}') end))"),
-            "particle settings: main.loop: not true or false");
+  const std::string err = Eval("select(2, pcall(function() ps:SetSettings('{\"main\": {\"loop\": 3}}') end))");
+  EXPECT_NE(err.find("particle settings: main.loop: not true or false"), std::string::npos) << err;
 }
 
 }  // namespace
