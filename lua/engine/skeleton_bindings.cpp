@@ -1,5 +1,5 @@
-// Skeletal animation for scripts, under Engine: the world-space skeleton
-// component, its skeleton, data and animation state, track entries with their
+// Skeletal animation for scripts, under Engine: the world-space and UI skeleton
+// components, its skeleton, data and animation state, track entries with their
 // start, end, complete and event listeners, and the events they carry.
 // Skeletons, states and entries are shared with Lua (std::shared_ptr), so a
 // script may keep one past the component that made it.
@@ -9,6 +9,7 @@
 
 #include "engine/anim/skeleton/animation_state.h"
 #include "engine/anim/skeleton/skeleton_animation.h"
+#include "engine/anim/skeleton/skeleton_graphic.h"
 #include "lua/engine/engine_lua.h"
 #include "lua/lua.h"
 
@@ -22,6 +23,7 @@ using engine::anim::SkeletonAnimation;
 using engine::anim::SkeletonAnimationState;
 using engine::anim::SkeletonData;
 using engine::anim::SkeletonEvent;
+using engine::anim::SkeletonGraphic;
 using engine::anim::TrackEntry;
 
 using EntryPtr = std::shared_ptr<TrackEntry>;
@@ -167,6 +169,32 @@ void RegisterEngineSkeleton(State& s) {
       .Field("loop", &SkeletonAnimation::loop)
       .Field("timeScale", &SkeletonAnimation::timeScale)
       .Field("color", &SkeletonAnimation::color);
+
+  Class<SkeletonGraphic, engine::ui::MaskableGraphic>(s, "Engine.SkeletonGraphic")
+      .Method("Initialize", [](SkeletonGraphic& c, std::optional<bool> overwrite) {
+        return c.Initialize(overwrite.value_or(false));
+      })
+      .Method("Update", [](SkeletonGraphic& c, float dt) { c.Update(dt); })
+      .Property("valid", &SkeletonGraphic::valid)
+      .Property("skeleton", [](const SkeletonGraphic& c) { return c.skeleton(); })
+      .Property("skeletonData", [](const SkeletonGraphic& c) { return c.skeletonData(); })
+      .Property("state", [](const SkeletonGraphic& c) { return c.state(); })
+      .Property("skeletonDataAsset", [](const SkeletonGraphic& c) { return c.skeletonDataAsset; },
+                [](SkeletonGraphic& c, std::shared_ptr<engine::SkeletonAsset> a) {
+                  c.skeletonDataAsset = std::move(a);
+                  c.Initialize(true);
+                })
+      .Property("atlas", [](const SkeletonGraphic& c) { return c.atlas; },
+                [](SkeletonGraphic& c, std::shared_ptr<engine::SpriteAtlas> a) {
+                  c.atlas = std::move(a);
+                  c.SetAllDirty();
+                })
+      .Field("startingAnimation", &SkeletonGraphic::startingAnimation)
+      .Field("startingLoop", &SkeletonGraphic::startingLoop)
+      .Field("initialSkinName", &SkeletonGraphic::initialSkinName)
+      .Field("timeScale", &SkeletonGraphic::timeScale)
+      .Field("meshScale", &SkeletonGraphic::meshScale)
+      .Field("freeze", &SkeletonGraphic::freeze);
 }
 
 }  // namespace lua

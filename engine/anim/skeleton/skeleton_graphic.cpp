@@ -1,0 +1,77 @@
+#include "engine/anim/skeleton/skeleton_graphic.h"
+
+#include "engine/anim/skeleton/skeleton_animation.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+
+namespace engine::anim {
+
+ENGINE_REGISTER_COMPONENT(SkeletonGraphic, r.Field("startingAnimation", &SkeletonGraphic::startingAnimation)
+                                               .Field("startingLoop", &SkeletonGraphic::startingLoop)
+                                               .Field("timeScale", &SkeletonGraphic::timeScale)
+                                               .Field("meshScale", &SkeletonGraphic::meshScale)
+                                               .Field("initialSkinName", &SkeletonGraphic::initialSkinName)
+                                               .Field("freeze", &SkeletonGraphic::freeze))
+
+bool SkeletonGraphic::Initialize(bool overwrite) {
+  if (skeleton_ && !overwrite) return true;
+  skeleton_.reset();
+  state_.reset();
+  data_ = ResolveSkeletonData(skeletonDataAsset, reported_,
+                              "SkeletonGraphic on '" + (gameObject() ? gameObject()->name() : std::string()) + "'");
+  SetVerticesDirty();
+  SetMaterialDirty();
+  if (!data_) return false;
+  skeleton_ = std::make_shared<Skeleton>(data_);
+  state_ = std::make_shared<SkeletonAnimationState>(data_);
+  if (!initialSkinName.empty() && !skeleton_->SetSkin(initialSkinName))
+    Debug::LogWarning("skeleton '" + data_->assetName() + "' has no skin '" + initialSkinName + "'");
+  skeleton_->SetSlotsToSetupPose();
+  if (!startingAnimation.empty()) state_->SetAnimation(0, startingAnimation, startingLoop);
+  Update(0);
+  return true;
+}
+
+void SkeletonGraphic::Update(float deltaTime) {
+  if (!skeleton_) return;
+  state_->Update(deltaTime);
+  state_->Apply(*skeleton_);
+  skeleton_->UpdateWorldTransform();
+  SetVerticesDirty();
+}
+
+void SkeletonGraphic::Awake() {
+  ui::MaskableGraphic::Awake();
+  Initialize(false);
+}
+
+void SkeletonGraphic::Update() {
+  if (!skeleton_ && skeletonDataAsset) Initialize(false);
+  if (!freeze) Update(Time::deltaTime() * timeScale);
+}
+
+std::shared_ptr<Object> SkeletonGraphic::mainTexture() const {
+  const SpriteAtlas* at = atlas ? atlas.get() : data_ ? data_->atlas.get() : nullptr;
+  if (at && at->texture()) return at->texture();
+  return ui::MaskableGraphic::mainTexture();
+}
+
+void SkeletonGraphic::OnPopulateMesh(ui::VertexHelper& vh) {
+  vh.Clear();
+  if (!skeleton_) return;
+  const SpriteAtlas* at = atlas ? atlas.get() : data_->atlas.get();
+  const std::size_t missingBefore = missing_.size();
+  BuildSkeletonMesh(*skeleton_, at, color(), built_, &missing_);
+  for (std::size_t i = missingBefore; i < missing_.size(); ++i)
+    Debug::LogWarning("skeleton '" + data_->assetName() + "': the atlas has no region '" + missing_[i] + "'");
+  for (std::size_t i = 0; i < built_.positions.size(); ++i) {
+    const Vector3& p = built_.positions[i];
+    vh.AddVert({p.x * meshScale, p.y * meshScale, 0}, ui::Color32::From(built_.colors[i]), built_.uvs[i]);
+  }
+  for (std::size_t t = 0; t + 2 < built_.triangles.size(); t += 3)
+    vh.AddTriangle(built_.triangles[t], built_.triangles[t + 1], built_.triangles[t + 2]);
+}
+
+}  // namespace engine::anim
