@@ -66,7 +66,8 @@ void SkeletonAnimation::set_currentAnimationName(const std::string& name) {
 void SkeletonAnimation::Awake() { Initialize(false); }
 
 void SkeletonAnimation::Update() {
-  if (!skeleton_ && skeletonDataAsset) Initialize(false);  // data given after the component woke
+  // Data given after the component woke; data already refused is not read again each frame.
+  if (!skeleton_ && skeletonDataAsset && skeletonDataAsset.get() != reported_) Initialize(false);
   Update(Time::deltaTime() * timeScale);
 }
 

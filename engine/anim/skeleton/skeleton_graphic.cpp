@@ -48,7 +48,8 @@ void SkeletonGraphic::Awake() {
 }
 
 void SkeletonGraphic::Update() {
-  if (!skeleton_ && skeletonDataAsset) Initialize(false);
+  // Data given after the component woke; data already refused is not read again each frame.
+  if (!skeleton_ && skeletonDataAsset && skeletonDataAsset.get() != reported_) Initialize(false);
   if (!freeze) Update(Time::deltaTime() * timeScale);
 }
 

@@ -373,3 +373,34 @@ TEST_F(ParticleTest, TheDocumentedExampleLoadsAndMalformedFilesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hooks a UI graphic draws particles with: quads in world space, or in
+// the system's own space for a graphic that places them itself.
+TEST_F(ParticleTest, BakedQuadsInWorldOrSimulationSpace) {
+  auto* ps = Make();
+  auto* r = ps->gameObject()->AddComponent<ParticleSystemRenderer>();
+  ps->transform()->set_position({3, 0, 0});
+  ps->transform()->set_localScale({2, 2, 2});
+  ps->main().startSize = 0.5f;
+  ps->emission().bursts = {Burst{0, 1}};
+  ps->Play();
+  ps->Step(0);
+  ParticleMesh world, local;
+  r->BakeMesh(world, nullptr, true);
+  r->BakeMesh(local, nullptr, false);
+  ASSERT_EQ(world.quadCount(), 1);
+  // World: centred at the object. A particle's size is in world units; the
+  // object's scale moves positions of a local system, not sizes.
+  EXPECT_NEAR(world.positions[0].x, 3 - 0.25f, 1e-5f);
+  EXPECT_NEAR(world.positions[2].y, 0.25f, 1e-5f);
+  // Simulation (local) space: back through the object's transform.
+  EXPECT_NEAR(local.positions[0].x, -0.125f, 1e-5f);
+  EXPECT_NEAR(local.positions[2].y, 0.125f, 1e-5f);
+  std::vector<Particle> copy;
+  EXPECT_EQ(ps->GetParticles(copy), 1);
+  EXPECT_EQ(copy[0].position, (Vector3{0, 0, 0}));
+}
+
+}  // namespace
