@@ -1,5 +1,6 @@
 // The start-up decision and the activation copy of HotCandyManager.
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <utility>
@@ -77,7 +78,7 @@ std::int32_t HotCandyManager::CopyFromDownToCandy() {
   // The signature goes with the package it covers.
   if (fs::is_regular_file(down / PackageSignature::FILE_NAME, ec)) names.push_back(PackageSignature::FILE_NAME);
   Log::I(Format("mirk11 file count: {0}", {std::to_string(names.size())}));
-  // Two passes: every file is first copied beside its place (synced), and
+  // Two passes: every file is first copied beside its place and synced, and
   // only when all copies succeeded are they renamed over the installed files.
   // A full disk half way thus leaves the installed package as it was; the
   // download stays for the next start either way.
@@ -96,12 +97,20 @@ std::int32_t HotCandyManager::CopyFromDownToCandy() {
     fs::path next = to;
     next += kStagedSuffix;
     std::string error;
-    if (!hotupdate::CopyFileSafely(from, next, true, &error)) {
+    if (!hotupdate::CopyFileSafely(from, next, false, &error)) {
       Log::E("mirk11 copy failed: " + error);
       copied = false;
       break;
     }
     staged.emplace_back(std::move(next), to);
+  }
+  // Flushed once all are written, in one go where the system can.
+  if (copied && !staged.empty()) {
+    std::string error;
+    if (!hotupdate::SyncFiles(candy, staged, &error)) {
+      Log::E("mirk11 copy failed: " + error);
+      copied = false;
+    }
   }
   if (!copied) {
     for (const auto& [next, to] : staged) fs::remove(next, ec);

@@ -66,7 +66,11 @@ class PartFileHandler : public engine::DownloadHandler {
 
   bool CompleteContent(std::string* error) override {
     if (!decided_) Decide();  // an empty body
-    if (fd_ >= 0 && ::fsync(fd_) != 0 && error_.empty()) error_ = part_ + ": " + std::strerror(errno);
+    // Not synced: a downloaded file lost to a power cut fails its digest at
+    // the next check and is fetched again; the activation copy is what must
+    // be durable, and it is.
+    if (fd_ >= 0 && ::close(fd_) != 0 && error_.empty()) error_ = part_ + ": " + std::strerror(errno);
+    fd_ = -1;
     Close();
     if (!error_.empty()) {
       if (error) *error = error_;
@@ -199,7 +203,6 @@ engine::Task DownLoadAsset::Download(DownLoadItemCallback callback) {
     fs::rename(part, m_SaveFilePath, ec);
     fs::remove(InfoPath(part), ec);
     if (ec) Log::E("[DownLoadAsset] " + m_SaveFilePath + ": " + ec.message());
-    hotupdate::SyncDirectory(fs::path(m_SaveFilePath).parent_path());
   }
   if (callback) callback(this);
 }

@@ -1,6 +1,7 @@
 #include "hotupdate/down_load_manager.h"
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -113,17 +114,34 @@ ProjectManifestPtr DownLoadManager::CheckDownList(const ProjectManifestPtr& mani
     installed = ResKitUtil::LoadProjectManifest(candy.string());
   }
   if (!installed) installed = std::make_shared<ProjectManifest>();
+  // The installed entries by name, as HasSame reads them (the flat list, or
+  // the groups when it is empty): one lookup per file instead of a scan.
+  std::multimap<std::string, const FileData*> installedByName;
+  if (!installed->DataList.empty()) {
+    for (const auto& f : installed->DataList) installedByName.emplace(f.Name, &f);
+  } else {
+    for (const auto& g : installed->GroupList)
+      for (const auto& f : g.DataList) installedByName.emplace(f.Name, &f);
+  }
+  auto hasSame = [&](const FileData& file) {
+    auto [lo, hi] = installedByName.equal_range(file.Name);
+    for (auto it = lo; it != hi; ++it)
+      if (it->second->Md5 == file.Md5 && it->second->Size == file.Size) return true;
+    return false;
+  };
   if (!fs::is_directory(down, ec)) fs::create_directories(down / ResKitUtil::DEFAULT_GROUP, ec);
   auto result = std::make_shared<ProjectManifest>();
   for (const auto& file : manifest->DataList) {
     const fs::path from = hotupdate::PathInside(candy, file.Name);
     const fs::path to = hotupdate::PathInside(down, file.Name);
     // A name leaving the package stays on the list: the download refuses it.
-    if (from.empty() || to.empty() || !installed->HasSame(file) || !FileMatches(from, file.Md5)) {
+    if (from.empty() || to.empty() || !hasSame(file) || !FileMatches(from, file.Md5)) {
       result->DataList.push_back(file);
       continue;
     }
-    if (fs::exists(to, ec) && FileMatches(to, file.Md5)) continue;
+    // The installed file matches the manifest: a copy there with the same
+    // bytes has the right digest, and comparing is cheaper than hashing.
+    if (fs::is_regular_file(to, ec) && hotupdate::SameBytes(from, to)) continue;
     std::string error;
     if (!hotupdate::CopyFileSafely(from, to, false, &error)) {
       Log::E("[DownLoadManager] carry-over failed: " + error);

@@ -32,7 +32,9 @@ std::string FileMd5(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
   Md5Hasher hasher;
-  std::vector<char> buf(1 << 20);
+  // One buffer per thread: a fresh megabyte for every small file costs more
+  // than hashing it.
+  static thread_local std::vector<char> buf(256 << 10);
   while (true) {
     ssize_t n = ::read(fd, buf.data(), buf.size());
     if (n < 0 && errno == EINTR) continue;
@@ -76,6 +78,60 @@ bool CopyFileSafely(const fs::path& from, const fs::path& to, bool durable, std:
     if (error) *error = writer.error();
     return false;
   }
+  return true;
+}
+
+bool SameBytes(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  const auto size = fs::file_size(a, ec);
+  if (ec || fs::file_size(b, ec) != size || ec) return false;
+  int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+  int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+  bool same = fa >= 0 && fb >= 0;
+  static thread_local std::vector<char> ba(128 << 10), bb(128 << 10);
+  while (same) {
+    ssize_t n = ::read(fa, ba.data(), ba.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      same = n == 0 && ::read(fb, bb.data(), 1) == 0;
+      break;
+    }
+    std::size_t got = 0;
+    while (got < static_cast<std::size_t>(n)) {
+      ssize_t m = ::read(fb, bb.data() + got, static_cast<std::size_t>(n) - got);
+      if (m < 0 && errno == EINTR) continue;
+      if (m <= 0) break;
+      got += static_cast<std::size_t>(m);
+    }
+    same = got == static_cast<std::size_t>(n) && std::memcmp(ba.data(), bb.data(), got) == 0;
+  }
+  if (fa >= 0) ::close(fa);
+  if (fb >= 0) ::close(fb);
+  return same;
+}
+
+namespace {
+bool SyncOne(const fs::path& path, std::string* error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  bool ok = fd >= 0 && ::fsync(fd) == 0;
+  if (!ok && error) *error = path.string() + ": " + std::strerror(errno);
+  if (fd >= 0) ::close(fd);
+  return ok;
+}
+}  // namespace
+
+bool SyncFiles(const fs::path& root, const std::vector<std::pair<fs::path, fs::path>>& files, std::string* error) {
+#if defined(__linux__) && (!defined(__ANDROID__) || __ANDROID_API__ >= 28)
+  // One flush for the whole batch instead of a journal commit per file.
+  int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    if (ok) return true;
+  }
+#endif
+  for (const auto& f : files)
+    if (!SyncOne(f.first, error)) return false;
   return true;
 }
 

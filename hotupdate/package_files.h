@@ -4,6 +4,8 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace VDX::hotupdate {
 
@@ -19,6 +21,15 @@ std::string FileMd5(const std::filesystem::path& path);
 // the target is then left as it was.
 bool CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to, bool durable,
                     std::string* error = nullptr);
+
+// Whether two files hold the same bytes (false when either cannot be read).
+bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Makes the first of each pair (files already written under `root`) durable:
+// one flush of root's file system where the system has it, else each file.
+bool SyncFiles(const std::filesystem::path& root,
+               const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& files,
+               std::string* error);
 
 // fsync of a directory entry list (after files were renamed into or out of it).
 bool SyncDirectory(const std::filesystem::path& dir);

@@ -1,7 +1,8 @@
 // nginx from the system, started by a test with its own configuration in a
 // temporary directory, serving `root()` on a free 127.0.0.1 port, stopped (and
 // waited for) when the object goes. The access log counts the body bytes sent;
-// files under /slow/ are sent at 1 MB/s, so a test can cut a transfer part way.
+// files under /slow/ are sent at 1 MB/s (under /slow16/ at 16 MB/s), so a
+// test can cut a transfer part way.
 #pragma once
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -42,7 +43,8 @@ class NginxServer {
         << "  fastcgi_temp_path " << d << "/fastcgi;\n  uwsgi_temp_path " << d << "/uwsgi;\n"
         << "  scgi_temp_path " << d << "/scgi;\n  sendfile on;\n"
         << "  server { listen 127.0.0.1:" << port_ << "; root " << root().string() << ";\n"
-        << "    location /slow/ { limit_rate 1m; } }\n}\n";
+        << "    location /slow/ { limit_rate 1m; }\n"
+        << "    location /slow16/ { limit_rate 16m; } }\n}\n";
     pid_ = ::fork();
     if (pid_ == 0) {
       ::execl("/usr/sbin/nginx", "nginx", "-c", (d + "/nginx.conf").c_str(), "-p", d.c_str(), "-e",
