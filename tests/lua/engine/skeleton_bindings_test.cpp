@@ -92,6 +92,30 @@ TEST_F(SkeletonBindings, AQueuedAnimationCallsBackFromScript) {
   EXPECT_EQ(Eval("tostring(wave.completedLoops)"), "3");
 }
 
+TEST_F(SkeletonBindings, AUISkeletonQueuedFromScriptInsideACanvas) {
+  state->SetGlobal("heroJson", DocBlock("skeleton-example"));
+  Run(R"(
+    done = {}
+    local canvasObj = Engine.GameObject('Canvas')
+    canvasObj:AddComponent('Canvas')
+    local obj = Engine.GameObject('UIHero')
+    obj:AddComponent('RectTransform'):SetParent(canvasObj.transform, false)
+    ui = obj:AddComponent('SkeletonGraphic')
+    ui.startingAnimation = 'idle'
+    ui.startingLoop = true
+    ui.skeletonDataAsset = Engine.SkeletonData.Parse(heroJson, 'hero')
+    local q = ui.state:AddAnimation(0, 'wave', false, 0)
+    q:AddCompleteListener(function(e) done[#done + 1] = e.animationName .. '@' .. e.trackIndex end)
+  )");
+  EXPECT_EQ(Eval("ui.state:GetCurrent(0).animationName"), "idle");
+  // idle loops once (1 s, less the 0.25 s mix), then wave plays its second.
+  Frames(3);
+  EXPECT_EQ(Eval("ui.state:GetCurrent(0).animationName"), "wave");
+  Frames(4);
+  EXPECT_EQ(Eval("table.concat(done, ' ')"), "wave@0");
+  EXPECT_EQ(Eval("tostring(ui.valid)"), "true");
+}
+
 TEST_F(SkeletonBindings, AParticleSystemFromScript) {
   state->SetGlobal("sparks", DocBlock("particles-example"));
   Run(R"(
