@@ -1,0 +1,227 @@
+#include "engine/ui/layout/layout_rebuilder.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/core/log.h"
+#include "engine/core/player.h"
+
+namespace engine::ui {
+
+namespace {
+
+struct LayoutState {
+  // One rebuilder per root, kept for the life of the process: the scheduler
+  // holds them by pointer while a frame runs.
+  std::unordered_map<int, std::unique_ptr<LayoutRebuilder>> rebuilders;
+  // Roots marked while a layout ran, and the objects that marked them.
+  std::unordered_map<RectTransform*, std::vector<Ref<RectTransform>>> remarked;
+  std::vector<Ref<RectTransform>> deferred;  // marked while the stage ran, for the next one
+  std::vector<std::string> lastUnsettled;
+  int depth = 0;  // rebuilds running now
+};
+
+LayoutState& S() {
+  static LayoutState s;
+  return s;
+}
+
+bool IsValidController(RectTransform* rect) {
+  if (!rect || !rect->gameObject() || !rect->gameObject()->activeInHierarchy()) return false;
+  for (auto& c : rect->gameObject()->components())
+    if (dynamic_cast<ILayoutController*>(c.get()) && LayoutActive(c.get())) return true;
+  return false;
+}
+
+bool IsLayoutGroup(RectTransform* rect) {
+  if (!rect || !rect->gameObject() || !rect->gameObject()->activeInHierarchy()) return false;
+  for (auto& c : rect->gameObject()->components())
+    if (dynamic_cast<ILayoutGroup*>(c.get()) && LayoutActive(c.get())) return true;
+  return false;
+}
+
+RectTransform* FindRoot(RectTransform* rect) {
+  RectTransform* root = rect;
+  for (RectTransform* p = AsRect(rect->parent()); p && IsLayoutGroup(p); p = AsRect(p->parent())) root = p;
+  if (root == rect && !IsValidController(rect)) return nullptr;
+  return root;
+}
+
+template <class Iface, class Fn>
+void ForEach(RectTransform* rect, Fn&& fn) {
+  auto comps = rect->gameObject()->components();  // a controller may add components
+  for (auto& c : comps)
+    if (auto* e = dynamic_cast<Iface*>(c.get()); e && LayoutActive(c.get())) fn(*e);
+}
+
+// Sizes: children before their parent.
+template <class Fn>
+void PerformLayoutCalculation(RectTransform* rect, Fn&& fn) {
+  if (!rect || !rect->gameObject()->activeInHierarchy()) return;
+  bool hasGroup = false;
+  ForEach<ILayoutGroup>(rect, [&](ILayoutGroup&) { hasGroup = true; });
+  // Only inside layout groups do children's sizes matter.
+  if (hasGroup) {
+    std::vector<Ref<RectTransform>> kids;
+    for (Transform* t : rect->children())
+      if (RectTransform* r = AsRect(t)) kids.emplace_back(r);
+    for (auto& k : kids) PerformLayoutCalculation(k.Get(), fn);
+  }
+  ForEach<ILayoutElement>(rect, fn);
+}
+
+// Rectangles: parents before their children, and on one object the
+// controllers that size themselves before those that size children.
+template <class Fn>
+void PerformLayoutControl(RectTransform* rect, Fn&& fn) {
+  if (!rect || !rect->gameObject()->activeInHierarchy()) return;
+  std::vector<ILayoutController*> controllers;
+  bool any = false;
+  ForEach<ILayoutController>(rect, [&](ILayoutController& c) {
+    any = true;
+    if (dynamic_cast<ILayoutSelfController*>(&c)) controllers.push_back(&c);
+  });
+  if (!any) return;
+  ForEach<ILayoutController>(rect, [&](ILayoutController& c) {
+    if (!dynamic_cast<ILayoutSelfController*>(&c)) controllers.push_back(&c);
+  });
+  Ref<RectTransform> keep(rect);
+  for (ILayoutController* c : controllers) {
+    if (!keep) return;
+    fn(*c);
+  }
+  std::vector<Ref<RectTransform>> kids;
+  for (Transform* t : rect->children())
+    if (RectTransform* r = AsRect(t)) kids.emplace_back(r);
+  for (auto& k : kids) PerformLayoutControl(k.Get(), fn);
+}
+
+void RunOnce(RectTransform* root) {
+  Ref<RectTransform> keep(root);
+  PerformLayoutCalculation(root, [](ILayoutElement& e) { e.CalculateLayoutInputHorizontal(); });
+  if (!keep) return;
+  PerformLayoutControl(root, [](ILayoutController& c) { c.SetLayoutHorizontal(); });
+  if (!keep) return;
+  PerformLayoutCalculation(root, [](ILayoutElement& e) { e.CalculateLayoutInputVertical(); });
+  if (!keep) return;
+  PerformLayoutControl(root, [](ILayoutController& c) { c.SetLayoutVertical(); });
+}
+
+std::string PathOf(Transform* t) {
+  std::string path;
+  for (; t; t = t->parent()) path = t->name() + (path.empty() ? "" : "/" + path);
+  return path;
+}
+
+void HandleMark(RectTransform* rect) { LayoutRebuilder::MarkLayoutForRebuild(rect); }
+
+void FlushDeferred() {
+  LayoutState& s = S();
+  if (s.deferred.empty() || s.depth > 0 || CanvasUpdateRegistry::IsRebuildingLayout()) return;
+  auto pending = std::move(s.deferred);
+  s.deferred.clear();
+  for (auto& r : pending) LayoutRebuilder::MarkLayoutForRebuild(r.Get());
+}
+
+// Queues, at the start of the next frame, the roots that were marked while a
+// layout stage ran.
+class DeferredLayoutMarks : public EngineSystem {
+ public:
+  void EarlyUpdate() override { FlushDeferred(); }
+};
+
+void Defer(RectTransform* rect) {
+  if (IsNull(rect)) return;
+  S().deferred.emplace_back(rect);
+  if (Player* p = Player::Current()) p->GetSystem<DeferredLayoutMarks>();
+}
+
+// Layout marks from the UI core (graphics whose size changed) come here once
+// any layout code is linked in.
+[[maybe_unused]] const bool kInstalled = (InstallLayoutSystem(), true);
+
+}  // namespace
+
+LayoutRebuilder::LayoutRebuilder(RectTransform* root) : root_(root) {}
+
+const std::vector<std::string>& LayoutRebuilder::lastUnsettled() { return S().lastUnsettled; }
+
+void LayoutRebuilder::MarkLayoutForRebuild(RectTransform* rect) {
+  if (IsNull(rect) || !rect->gameObject() || rect->IsDestroying()) return;
+  RectTransform* root = FindRoot(rect);
+  if (!root) return;
+  LayoutState& s = S();
+  if (s.depth > 0) {
+    // Inside a rebuild: the running root (or another) goes again.
+    s.remarked[root].emplace_back(rect);
+    return;
+  }
+  if (CanvasUpdateRegistry::IsRebuildingLayout()) {
+    Defer(root);
+    return;
+  }
+  FlushDeferred();
+  auto& slot = s.rebuilders[root->GetInstanceID()];
+  if (!slot || slot->elementObject() != root) slot = std::make_unique<LayoutRebuilder>(root);
+  CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(slot.get());
+}
+
+void LayoutRebuilder::RebuildRoot(RectTransform* root) {
+  if (IsNull(root)) return;
+  LayoutState& s = S();
+  if (s.depth > 0) {
+    // Asked for from inside a layout (a scroll frame lays out its content):
+    // part of the running pass, whose bound covers it.
+    ++s.depth;
+    RunOnce(root);
+    --s.depth;
+    return;
+  }
+  Ref<RectTransform> keep(root);
+  std::vector<Ref<RectTransform>> markers;
+  int pass = 0;
+  for (; pass < kMaxLayoutPasses && keep; ++pass) {
+    s.remarked.erase(root);
+    ++s.depth;
+    RunOnce(root);
+    --s.depth;
+    auto it = s.remarked.find(root);
+    if (it == s.remarked.end()) break;
+    markers = std::move(it->second);
+    s.remarked.erase(it);
+  }
+  // Roots other than this one that were marked meanwhile go to the next stage.
+  for (auto& [other, who] : s.remarked)
+    if (!who.empty()) Defer(who.front().Get());
+  s.remarked.clear();
+  if (pass == kMaxLayoutPasses && keep) {
+    s.lastUnsettled.clear();
+    std::string names;
+    for (auto& m : markers)
+      if (RectTransform* r = m.Get()) {
+        std::string p = PathOf(r);
+        if (std::find(s.lastUnsettled.begin(), s.lastUnsettled.end(), p) != s.lastUnsettled.end()) continue;
+        s.lastUnsettled.push_back(p);
+        names += (names.empty() ? "" : ", ") + p;
+      }
+    Debug::LogWarning("Layout of '" + PathOf(root) + "' did not settle after " + std::to_string(kMaxLayoutPasses) +
+                      " passes; it stays as it is. Controllers that keep changing it: " + names);
+  }
+}
+
+void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* layoutRoot) { RebuildRoot(layoutRoot); }
+
+void LayoutRebuilder::Rebuild(CanvasUpdate executing) {
+  if (executing == CanvasUpdate::Layout) RebuildRoot(root_.Get());
+}
+
+void LayoutRebuilder::LayoutComplete() {
+  // Roots marked while the stage ran are queued now that it is over; while it
+  // still runs they wait for the next mark or frame.
+  FlushDeferred();
+}
+
+void InstallLayoutSystem() { SetLayoutDirtyHandler(&HandleMark); }
+
+}  // namespace engine::ui
