@@ -1,3 +1,4 @@
+#include "engine/core/component_registry.h"
 #include "engine/ui/events/event_trigger.h"
 
 namespace engine::ui {
@@ -17,5 +18,7 @@ void EventTrigger::Run(EventTriggerType id, BaseEventData& data) {
       ev.Invoke(&data);
     }
 }
+
+ENGINE_REGISTER_COMPONENT(EventTrigger)
 
 }  // namespace engine::ui

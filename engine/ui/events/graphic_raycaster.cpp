@@ -1,3 +1,4 @@
+#include "engine/core/component_registry.h"
 #include "engine/ui/events/graphic_raycaster.h"
 
 #include <algorithm>
@@ -87,5 +88,7 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
     resultAppendList.push_back(r);
   }
 }
+
+ENGINE_REGISTER_COMPONENT(GraphicRaycaster, r.Field("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics))
 
 }  // namespace engine::ui

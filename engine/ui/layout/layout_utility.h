@@ -52,6 +52,12 @@ float GetPreferredHeight(RectTransform* rect);
 float GetFlexibleHeight(RectTransform* rect);
 }  // namespace LayoutUtility
 
+// A base-class member as a member of T, for T's serialized fields.
+template <class T, class V, class B>
+constexpr V T::*MemberOf(V B::*m) {
+  return static_cast<V T::*>(m);
+}
+
 // Small helpers on one axis (0 = x, 1 = y).
 inline float AxisOf(Vector2 v, int axis) { return axis == 0 ? v.x : v.y; }
 inline void SetAxis(Vector2& v, int axis, float value) { (axis == 0 ? v.x : v.y) = value; }
