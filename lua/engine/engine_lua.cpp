@@ -11,6 +11,7 @@ void RegisterEngineLua(State& s) {
   RegisterEngineServices(s);
   RegisterEngineRender(s);
   RegisterEngineUI(s);
+  RegisterEngineUIInteraction(s);
   RegisterEngineSkeleton(s);
   RegisterEngineParticles(s);
   RegisterEngineCoroutines(s);

@@ -17,6 +17,7 @@ void RegisterEngineCoroutines(State& state);  // script coroutines as frame-step
 void RegisterEngineServices(State& state);  // preferences, resources, web requests, tweens
 void RegisterEngineRender(State& state);    // cameras, renderers, meshes, shaders, materials, render textures
 void RegisterEngineUI(State& state);        // rectangles, canvases, graphics, text, masks, mesh effects
+void RegisterEngineUIInteraction(State& state);  // event system, event data, controls, layout
 void RegisterEngineSkeleton(State& state);  // skeletons, their animation state and track entries
 void RegisterEngineParticles(State& state); // particle systems and their renderer
 

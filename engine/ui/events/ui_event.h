@@ -2,9 +2,13 @@
 // change). Listeners are called in the order they were added; one that adds or
 // removes listeners while the event runs changes the next run, not this one.
 #pragma once
+#include <exception>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "engine/core/log.h"
 
 namespace engine::ui {
 
@@ -32,8 +36,16 @@ class UIEvent {
   void Invoke(Args... args) const {
     if (listeners_.empty()) return;
     auto copy = listeners_;  // a listener may change the list
-    for (auto& [id, fn] : copy)
-      if (fn) fn(args...);
+    for (auto& [id, fn] : copy) {
+      if (!fn) continue;
+      // One failing listener (a script error) does not keep the others from
+      // running, nor end the event delivery that raised it.
+      try {
+        fn(args...);
+      } catch (const std::exception& e) {
+        Debug::LogError(std::string("UI event listener failed: ") + e.what());
+      }
+    }
   }
 
  private:

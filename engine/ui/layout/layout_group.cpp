@@ -23,7 +23,7 @@ void LayoutGroup::CalculateLayoutInputHorizontal() {
     if (!rect || !rect->gameObject()->activeInHierarchy()) continue;
     bool ignored = false;
     for (auto& c : rect->gameObject()->components()) {
-      auto* ig = dynamic_cast<ILayoutIgnorer*>(c.get());
+      auto* ig = LayoutCast<ILayoutIgnorer>(c.get());
       if (ig && LayoutActive(c.get()) && ig->ignoreLayout()) {
         ignored = true;
         break;

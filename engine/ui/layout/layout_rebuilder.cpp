@@ -30,14 +30,14 @@ LayoutState& S() {
 bool IsValidController(RectTransform* rect) {
   if (!rect || !rect->gameObject() || !rect->gameObject()->activeInHierarchy()) return false;
   for (auto& c : rect->gameObject()->components())
-    if (dynamic_cast<ILayoutController*>(c.get()) && LayoutActive(c.get())) return true;
+    if (LayoutCast<ILayoutController>(c.get()) && LayoutActive(c.get())) return true;
   return false;
 }
 
 bool IsLayoutGroup(RectTransform* rect) {
   if (!rect || !rect->gameObject() || !rect->gameObject()->activeInHierarchy()) return false;
   for (auto& c : rect->gameObject()->components())
-    if (dynamic_cast<ILayoutGroup*>(c.get()) && LayoutActive(c.get())) return true;
+    if (LayoutCast<ILayoutGroup>(c.get()) && LayoutActive(c.get())) return true;
   return false;
 }
 
@@ -52,7 +52,7 @@ template <class Iface, class Fn>
 void ForEach(RectTransform* rect, Fn&& fn) {
   auto comps = rect->gameObject()->components();  // a controller may add components
   for (auto& c : comps)
-    if (auto* e = dynamic_cast<Iface*>(c.get()); e && LayoutActive(c.get())) fn(*e);
+    if (auto* e = LayoutCast<Iface>(c.get()); e && LayoutActive(c.get())) fn(*e);
 }
 
 // Sizes: children before their parent.
@@ -76,16 +76,15 @@ void PerformLayoutCalculation(RectTransform* rect, Fn&& fn) {
 template <class Fn>
 void PerformLayoutControl(RectTransform* rect, Fn&& fn) {
   if (!rect || !rect->gameObject()->activeInHierarchy()) return;
-  std::vector<ILayoutController*> controllers;
-  bool any = false;
-  ForEach<ILayoutController>(rect, [&](ILayoutController& c) {
-    any = true;
-    if (dynamic_cast<ILayoutSelfController*>(&c)) controllers.push_back(&c);
-  });
-  if (!any) return;
-  ForEach<ILayoutController>(rect, [&](ILayoutController& c) {
-    if (!dynamic_cast<ILayoutSelfController*>(&c)) controllers.push_back(&c);
-  });
+  std::vector<ILayoutController*> controllers, others;
+  auto comps = rect->gameObject()->components();
+  for (auto& comp : comps) {
+    if (!LayoutActive(comp.get())) continue;
+    if (auto* self = LayoutCast<ILayoutSelfController>(comp.get())) controllers.push_back(self);
+    else if (auto* c = LayoutCast<ILayoutController>(comp.get())) others.push_back(c);
+  }
+  if (controllers.empty() && others.empty()) return;
+  controllers.insert(controllers.end(), others.begin(), others.end());
   Ref<RectTransform> keep(rect);
   for (ILayoutController* c : controllers) {
     if (!keep) return;

@@ -4,7 +4,7 @@
 
 namespace engine::ui {
 
-RectTransform* AsRect(Transform* t) { return dynamic_cast<RectTransform*>(t); }
+RectTransform* AsRect(Transform* t) { return t && LayoutCast<RectTransform>(t) ? static_cast<RectTransform*>(t) : nullptr; }
 
 bool LayoutActive(const Component* c) { return c && !c->IsDestroyed() && c->isActiveAndEnabled(); }
 
@@ -16,7 +16,7 @@ float GetLayoutProperty(RectTransform* rect, Fn&& property, float defaultValue) 
   float best = defaultValue;
   int bestPriority = INT_MIN;
   for (auto& c : rect->gameObject()->components()) {
-    auto* e = dynamic_cast<ILayoutElement*>(c.get());
+    auto* e = LayoutCast<ILayoutElement>(c.get());
     if (!e || !LayoutActive(c.get())) continue;
     float v = property(*e);
     if (v < 0) continue;  // this element has no say on the property

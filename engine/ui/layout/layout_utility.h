@@ -2,8 +2,15 @@
 // answers; the highest layout priority with a value (>= 0) wins, and among
 // equal priorities the largest value.
 #pragma once
+#include <cstddef>
+#include <typeinfo>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "engine/core/component.h"
 #include "engine/ui/layout_element.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text_generator.h"  // TextAnchor: children align as text does
 
 namespace engine::ui {
 
@@ -14,19 +21,6 @@ struct RectOffset {
   constexpr int vertical() const { return top + bottom; }
   constexpr bool operator==(const RectOffset&) const = default;
 };
-
-// Where children sit in the room a group has left over, and a text's alignment.
-enum class TextAnchor : int {
-  UpperLeft = 0, UpperCenter = 1, UpperRight = 2, MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
-  LowerLeft = 6, LowerCenter = 7, LowerRight = 8,
-};
-constexpr auto EnumNames(TextAnchor) {
-  using enum TextAnchor;
-  return MakeEnumNames<TextAnchor>({{"UpperLeft", UpperLeft}, {"UpperCenter", UpperCenter}, {"UpperRight", UpperRight},
-                                    {"MiddleLeft", MiddleLeft}, {"MiddleCenter", MiddleCenter},
-                                    {"MiddleRight", MiddleRight}, {"LowerLeft", LowerLeft},
-                                    {"LowerCenter", LowerCenter}, {"LowerRight", LowerRight}});
-}
 
 // A layout element that a layout group leaves out when it says so.
 class ILayoutIgnorer {
@@ -56,6 +50,25 @@ float GetFlexibleHeight(RectTransform* rect);
 template <class T, class V, class B>
 constexpr V T::*MemberOf(V B::*m) {
   return static_cast<V T::*>(m);
+}
+
+// The layout interface I of a component, or null. The layout pass asks every
+// component of every object in a layout several such questions per rebuild,
+// and a dynamic_cast each was most of its cost; the answer depends only on
+// the component's class, so it is kept per class, as the offset of the
+// interface within the object (fixed for a complete object's class).
+template <class I>
+I* LayoutCast(Component* c) {
+  static constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+  static absl::flat_hash_map<const std::type_info*, std::ptrdiff_t> offsets;
+  const std::type_info* type = &typeid(*c);
+  auto it = offsets.find(type);
+  if (it == offsets.end()) {
+    I* p = dynamic_cast<I*>(c);
+    std::ptrdiff_t d = p ? reinterpret_cast<char*>(p) - reinterpret_cast<char*>(c) : kNone;
+    it = offsets.emplace(type, d).first;
+  }
+  return it->second == kNone ? nullptr : reinterpret_cast<I*>(reinterpret_cast<char*>(c) + it->second);
 }
 
 // Small helpers on one axis (0 = x, 1 = y).
