@@ -1,4 +1,3 @@
-#include "engine/core/component_registry.h"
 #include "engine/ui/controls/button.h"
 
 #include "engine/core/time.h"
@@ -28,8 +27,5 @@ void Button::Update() {
   submitShowing_ -= Time::unscaledDeltaTime();
   if (submitShowing_ <= 0) DoStateTransition(currentSelectionState(), false);
 }
-
-ENGINE_REGISTER_COMPONENT(Button, r.Field("m_Interactable", static_cast<bool Button::*>(&Button::m_Interactable))
-                       .Field("m_Transition", static_cast<Selectable::Transition Button::*>(&Button::m_Transition)))
 
 }  // namespace engine::ui

@@ -1,4 +1,3 @@
-#include "engine/core/component_registry.h"
 #include "engine/ui/controls/scroll_rect.h"
 
 #include <cfloat>
@@ -518,17 +517,5 @@ void ScrollRect::UpdateScrollbarLayout() {
     }
   }
 }
-
-ENGINE_REGISTER_COMPONENT(ScrollRect, r.Field("m_Horizontal", &ScrollRect::m_Horizontal)
-                           .Field("m_Vertical", &ScrollRect::m_Vertical)
-                           .Field("m_MovementType", &ScrollRect::m_MovementType)
-                           .Field("m_Elasticity", &ScrollRect::m_Elasticity)
-                           .Field("m_Inertia", &ScrollRect::m_Inertia)
-                           .Field("m_DecelerationRate", &ScrollRect::m_DecelerationRate)
-                           .Field("m_ScrollSensitivity", &ScrollRect::m_ScrollSensitivity)
-                           .Field("m_HorizontalScrollbarVisibility", &ScrollRect::m_HorizontalScrollbarVisibility)
-                           .Field("m_VerticalScrollbarVisibility", &ScrollRect::m_VerticalScrollbarVisibility)
-                           .Field("m_HorizontalScrollbarSpacing", &ScrollRect::m_HorizontalScrollbarSpacing)
-                           .Field("m_VerticalScrollbarSpacing", &ScrollRect::m_VerticalScrollbarSpacing))
 
 }  // namespace engine::ui

@@ -1,4 +1,3 @@
-#include "engine/core/component_registry.h"
 #include "engine/ui/controls/scrollbar.h"
 
 #include <cmath>
@@ -149,11 +148,5 @@ void Scrollbar::OnPointerDown(PointerEventData& eventData) {
 }
 
 void Scrollbar::OnPointerUp(PointerEventData& eventData) { Selectable::OnPointerUp(eventData); }
-
-ENGINE_REGISTER_COMPONENT(Scrollbar, r.Field("m_Interactable", static_cast<bool Scrollbar::*>(&Scrollbar::m_Interactable))
-                          .Field("m_Direction", &Scrollbar::m_Direction)
-                          .Field("m_Value", &Scrollbar::m_Value)
-                          .Field("m_Size", &Scrollbar::m_Size)
-                          .Field("m_NumberOfSteps", &Scrollbar::m_NumberOfSteps))
 
 }  // namespace engine::ui

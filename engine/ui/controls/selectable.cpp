@@ -6,6 +6,7 @@
 #include "engine/ui/controls/animation_trigger_target.h"
 #include "engine/ui/events/event_system.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine::ui {
@@ -173,7 +174,7 @@ void Selectable::StartColorTween(Color targetColor, bool instant) {
 }
 
 void Selectable::DoSpriteSwap(const std::shared_ptr<Sprite>& newSprite) {
-  if (auto* target = dynamic_cast<IOverrideSpriteTarget*>(targetGraphic())) target->SetOverrideSpriteInternal(newSprite);
+  if (auto* image = dynamic_cast<Image*>(targetGraphic())) image->set_overrideSprite(newSprite);
 }
 
 void Selectable::TriggerAnimation(const std::string& triggername) {

@@ -18,14 +18,6 @@ namespace engine::ui {
 class Graphic;
 class Selectable;
 
-// What a sprite swap changes: the graphic that shows a control's state sprite
-// over its own (the image graphic).
-class IOverrideSpriteTarget {
- public:
-  virtual ~IOverrideSpriteTarget() = default;
-  virtual void SetOverrideSpriteInternal(const std::shared_ptr<Sprite>& sprite) = 0;
-};
-
 struct ColorBlock {
   Color normalColor{1, 1, 1, 1};
   Color highlightedColor{245 / 255.0f, 245 / 255.0f, 245 / 255.0f, 1};

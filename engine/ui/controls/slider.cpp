@@ -1,4 +1,3 @@
-#include "engine/core/component_registry.h"
 #include "engine/ui/controls/slider.h"
 
 #include <cmath>
@@ -137,12 +136,5 @@ void Slider::OnDrag(PointerEventData& eventData) {
   if (!MayDrag(eventData)) return;
   UpdateDrag(eventData, eventData.pressEventCamera());
 }
-
-ENGINE_REGISTER_COMPONENT(Slider, r.Field("m_Interactable", static_cast<bool Slider::*>(&Slider::m_Interactable))
-                       .Field("m_Direction", &Slider::m_Direction)
-                       .Field("m_MinValue", &Slider::m_MinValue)
-                       .Field("m_MaxValue", &Slider::m_MaxValue)
-                       .Field("m_WholeNumbers", &Slider::m_WholeNumbers)
-                       .Field("m_Value", &Slider::m_Value))
 
 }  // namespace engine::ui

@@ -1,4 +1,3 @@
-#include "engine/core/component_registry.h"
 #include "engine/ui/controls/toggle.h"
 
 #include <algorithm>
@@ -141,11 +140,5 @@ void ToggleGroup::EnsureValidState() {
   auto on = ActiveToggles();
   if (on.size() > 1) NotifyToggleOn(GetFirstActiveToggle());
 }
-
-ENGINE_REGISTER_COMPONENT(Toggle, r.Field("m_Interactable", static_cast<bool Toggle::*>(&Toggle::m_Interactable))
-                       .Field("m_Transition", static_cast<Selectable::Transition Toggle::*>(&Toggle::m_Transition))
-                       .Field("m_IsOn", &Toggle::m_IsOn)
-                       .Field("toggleTransition", &Toggle::toggleTransition))
-ENGINE_REGISTER_COMPONENT(ToggleGroup, r.Field("m_AllowSwitchOff", &ToggleGroup::m_AllowSwitchOff))
 
 }  // namespace engine::ui

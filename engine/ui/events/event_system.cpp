@@ -1,4 +1,3 @@
-#include "engine/core/component_registry.h"
 #include "engine/ui/events/event_system.h"
 
 #include <algorithm>
@@ -142,8 +141,5 @@ void EventSystemRunner::EarlyUpdate() {
     s->Process();
   }
 }
-
-ENGINE_REGISTER_COMPONENT(EventSystem, r.Field("pixelDragThreshold", &EventSystem::pixelDragThreshold)
-                            .Field("sendNavigationEvents", &EventSystem::sendNavigationEvents))
 
 }  // namespace engine::ui

@@ -1,4 +1,3 @@
-#include "engine/core/component_registry.h"
 #include "engine/ui/events/event_trigger.h"
 
 namespace engine::ui {
@@ -18,7 +17,5 @@ void EventTrigger::Run(EventTriggerType id, BaseEventData& data) {
       ev.Invoke(&data);
     }
 }
-
-ENGINE_REGISTER_COMPONENT(EventTrigger)
 
 }  // namespace engine::ui

@@ -1,4 +1,3 @@
-#include "engine/core/component_registry.h"
 #include "engine/ui/events/graphic_raycaster.h"
 
 #include <algorithm>
@@ -88,7 +87,5 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
     resultAppendList.push_back(r);
   }
 }
-
-ENGINE_REGISTER_COMPONENT(GraphicRaycaster, r.Field("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics))
 
 }  // namespace engine::ui

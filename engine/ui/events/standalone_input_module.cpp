@@ -5,7 +5,6 @@
 
 #include "engine/core/math.h"
 #include "engine/core/time.h"
-#include "engine/core/component_registry.h"
 #include "engine/ui/events/event_system.h"
 #include "engine/ui/events/execute_events.h"
 #include "engine/ui/events/input_module.h"
@@ -192,7 +191,5 @@ void StandaloneInputModule::ProcessTouchPress(PointerEventData& pointerEvent, bo
     pointerEvent.set_pointerEnter(nullptr);
   }
 }
-
-ENGINE_REGISTER_COMPONENT(StandaloneInputModule)
 
 }  // namespace engine::ui

@@ -1,4 +1,3 @@
-#include "engine/core/component_registry.h"
 #include "engine/ui/layout/fitters.h"
 
 #include "engine/ui/layout/layout_rebuilder.h"
@@ -86,10 +85,5 @@ void AspectRatioFitter::UpdateRect() {
     }
   }
 }
-
-ENGINE_REGISTER_COMPONENT(ContentSizeFitter, r.Field("m_HorizontalFit", &ContentSizeFitter::m_HorizontalFit)
-                                  .Field("m_VerticalFit", &ContentSizeFitter::m_VerticalFit))
-ENGINE_REGISTER_COMPONENT(AspectRatioFitter, r.Field("m_AspectMode", &AspectRatioFitter::m_AspectMode)
-                                  .Field("m_AspectRatio", &AspectRatioFitter::m_AspectRatio))
 
 }  // namespace engine::ui

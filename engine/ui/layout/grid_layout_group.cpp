@@ -3,7 +3,6 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/core/component_registry.h"
 
 namespace engine::ui {
 
@@ -111,13 +110,5 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
                       startOffset.y + (m_CellSize.y + m_Spacing.y) * static_cast<float>(posY), m_CellSize.y);
   }
 }
-
-ENGINE_REGISTER_COMPONENT(GridLayoutGroup, r.Field("m_ChildAlignment", MemberOf<GridLayoutGroup>(&GridLayoutGroup::m_ChildAlignment))
-                                .Field("m_StartCorner", &GridLayoutGroup::m_StartCorner)
-                                .Field("m_StartAxis", &GridLayoutGroup::m_StartAxis)
-                                .Field("m_CellSize", &GridLayoutGroup::m_CellSize)
-                                .Field("m_Spacing", &GridLayoutGroup::m_Spacing)
-                                .Field("m_Constraint", &GridLayoutGroup::m_Constraint)
-                                .Field("m_ConstraintCount", &GridLayoutGroup::m_ConstraintCount))
 
 }  // namespace engine::ui

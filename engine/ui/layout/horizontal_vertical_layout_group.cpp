@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/component_registry.h"
 
 namespace engine::ui {
 
@@ -119,21 +118,5 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     pos += childSize * scaleFactor + m_Spacing;
   }
 }
-
-#define VDX_HV_FIELDS(T)                                                                             \
-  r.Field("m_Padding", [](const T& g) { auto p = g.m_Padding; return nlohmann::json::array({p.left, p.right, p.top, p.bottom}); }, \
-          [](T& g, const nlohmann::json& j) { g.m_Padding = {j.at(0).get<int>(), j.at(1).get<int>(), j.at(2).get<int>(), j.at(3).get<int>()}; }) \
-      .Field("m_ChildAlignment", MemberOf<T>(&T::m_ChildAlignment))                                              \
-      .Field("m_Spacing", MemberOf<T>(&T::m_Spacing))                                                            \
-      .Field("m_ChildForceExpandWidth", MemberOf<T>(&T::m_ChildForceExpandWidth))                                \
-      .Field("m_ChildForceExpandHeight", MemberOf<T>(&T::m_ChildForceExpandHeight))                              \
-      .Field("m_ChildControlWidth", MemberOf<T>(&T::m_ChildControlWidth))                                        \
-      .Field("m_ChildControlHeight", MemberOf<T>(&T::m_ChildControlHeight))                                      \
-      .Field("m_ChildScaleWidth", MemberOf<T>(&T::m_ChildScaleWidth))                                            \
-      .Field("m_ChildScaleHeight", MemberOf<T>(&T::m_ChildScaleHeight))                                          \
-      .Field("m_ReverseArrangement", MemberOf<T>(&T::m_ReverseArrangement))
-ENGINE_REGISTER_COMPONENT(HorizontalLayoutGroup, VDX_HV_FIELDS(HorizontalLayoutGroup))
-ENGINE_REGISTER_COMPONENT(VerticalLayoutGroup, VDX_HV_FIELDS(VerticalLayoutGroup))
-#undef VDX_HV_FIELDS
 
 }  // namespace engine::ui

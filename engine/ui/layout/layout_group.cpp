@@ -1,4 +1,3 @@
-#include "engine/core/component_registry.h"
 #include "engine/ui/layout/layout_group.h"
 
 #include "engine/ui/layout/layout_element_component.h"
@@ -107,14 +106,5 @@ void LayoutGroup::SetChildAlongAxisWithScale(RectTransform* rect, int axis, floa
 void LayoutElement::SetDirty() {
   if (RectTransform* r = rectTransform()) LayoutRebuilder::MarkLayoutForRebuild(r);
 }
-
-ENGINE_REGISTER_COMPONENT(LayoutElement, r.Field("m_IgnoreLayout", &LayoutElement::m_IgnoreLayout)
-                              .Field("m_MinWidth", &LayoutElement::m_MinWidth)
-                              .Field("m_MinHeight", &LayoutElement::m_MinHeight)
-                              .Field("m_PreferredWidth", &LayoutElement::m_PreferredWidth)
-                              .Field("m_PreferredHeight", &LayoutElement::m_PreferredHeight)
-                              .Field("m_FlexibleWidth", &LayoutElement::m_FlexibleWidth)
-                              .Field("m_FlexibleHeight", &LayoutElement::m_FlexibleHeight)
-                              .Field("m_LayoutPriority", &LayoutElement::m_LayoutPriority))
 
 }  // namespace engine::ui
