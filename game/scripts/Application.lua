@@ -8,6 +8,7 @@ local Klondike = require 'solitaire.Klondike'
 local WinnableDeal = require 'solitaire.WinnableDeal'
 local Deals = require 'solitaire.Deals'
 local Table = require 'solitaire.Table'
+local Screens = require 'solitaire.Screens'
 -- Checks the package server for a newer package (hot update) once per start.
 require 'HotPatchManager'
 
@@ -28,6 +29,8 @@ local game
 local board
 local sinceMove = 0
 local finished = false
+local screens   -- the top bar and the win panel
+local played = 0  -- seconds since the deal
 
 local function restarted()
   return VDX and VDX.ScriptorManager and VDX.ScriptorManager.isRestarted or false
@@ -72,6 +75,12 @@ local function deal()
   -- For tools and tests that look at the game from outside.
   Application.game = game
   Application.table = board
+  played = 0
+  if board and Engine.Canvas then
+    screens = screens or Screens.new(function() deal() end)
+    screens:update(game, played)
+  end
+  Application.screens = screens
   event('g_deal', string.format('{"seed":"%s","draw":%d}', seedId, drawCount))
 end
 
@@ -92,6 +101,10 @@ end
 function Application:run() end
 
 function Application:update(dt)
+  if screens and game then
+    if not game:isWon() then played = played + dt end
+    screens:update(game, played)
+  end
   if board and board:update() then return end  -- a person is playing
   if finished then return end
   sinceMove = sinceMove + dt

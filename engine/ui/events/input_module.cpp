@@ -235,8 +235,10 @@ void PointerInputModule::DeselectIfSelectionChanged(GameObject* currentOverGo, B
 
 void PointerInputModule::ClearSelection() {
   BaseEventData data(eventSystem());
-  for (auto& [id, p] : m_PointerData) HandlePointerExitAndEnter(*p, nullptr);
+  // Taken out first: an exit handler may disable this module, which clears again.
+  auto pointers = std::move(m_PointerData);
   m_PointerData.clear();
+  for (auto& [id, p] : pointers) HandlePointerExitAndEnter(*p, nullptr);
   if (EventSystem* es = eventSystem()) es->SetSelectedGameObject(nullptr, &data);
 }
 

@@ -168,11 +168,17 @@ local function worldPoint(camera)
   return camera:ScreenToWorldPoint(Engine.Vector3(m.x, m.y, 10))
 end
 
+-- A press on the top bar or a panel belongs to the UI, not to the cards.
+local function overUI()
+  local es = Engine.EventSystem and Engine.EventSystem.current
+  return es ~= nil and es:IsPointerOverGameObject()
+end
+
 -- Call once a frame: follows the mouse (the window's pointer, or scripted
 -- input). Returns true while a person is playing (after their first press).
 function Table:update()
   local p = worldPoint(self.camera)
-  if Engine.Input.GetMouseButtonDown(0) then
+  if Engine.Input.GetMouseButtonDown(0) and not overUI() then
     self.touched = true
     local hit = self:pick(p)
     self.press = hit and { hit = hit, start = p, dragging = false } or nil
