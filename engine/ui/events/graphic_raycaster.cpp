@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+
+#include <absl/container/flat_hash_map.h>
 
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
@@ -33,13 +36,73 @@ int GraphicRaycaster::renderOrderPriority() const {
   return root ? root->renderOrder() : c->renderOrder();
 }
 
+namespace {
+
+float SafeDiv(float a, float b) { return std::fabs(b) < 1e-12f ? 0.0f : a / b; }
+
+// The screen point in a parent's space, for graphics under overlay canvases
+// whose chain has no rotation: then every level only moves and scales, the
+// point's x and y do not depend on the depth of the rectangle's plane, and a
+// graphic undoes just its own position and scale. `flat` is false when the
+// parent's chain rotates (the general plane intersection is used then).
+struct ParentPoint {
+  bool flat = false;
+  Vector2 p{};
+};
+
+bool ContainsLocal(const RectTransform* rt, Vector2 local, Vector4 padding) {
+  engine::Rect r = rt->rect();
+  return local.x >= r.xMin() + padding.x && local.x <= r.xMax() - padding.z && local.y >= r.yMin() + padding.y &&
+         local.y <= r.yMax() - padding.w;
+}
+
+}  // namespace
+
 void GraphicRaycaster::Raycast(render::Camera* cam, Vector2 pointerPosition, const std::vector<Graphic*>& graphics,
                                std::vector<Graphic*>& results) {
   size_t first = results.size();
+  static absl::flat_hash_map<const Transform*, ParentPoint> parents;
+  parents.clear();
+  // Siblings usually come one after another: the last parent is kept at hand.
+  const Transform* lastParent = nullptr;
+  ParentPoint lastPoint;
+  const Quaternion identity = Quaternion::identity();
   for (Graphic* g : graphics) {
     if (!g->raycastTarget || g->canvasRenderer().cull || g->depth() == -1) continue;
-    RectTransform* rt = g->rectTransform();
-    if (!rt || !RectTransformUtility::RectangleContainsScreenPoint(rt, pointerPosition, cam, g->raycastPadding)) continue;
+    Transform* t = g->transform();
+    if (!t || !RectTransform::StaticType()->IsAssignableFrom(t->GetType())) continue;
+    auto* rt = static_cast<RectTransform*>(t);
+    bool hit = false, decided = false;
+    if (!cam && rt->localRotation() == identity) {
+      const Transform* parent = rt->parent();
+      ParentPoint pp;
+      if (!parent) {
+        pp = {true, pointerPosition};
+      } else if (parent == lastParent) {
+        pp = lastPoint;
+      } else {
+        auto it = parents.find(parent);
+        if (it == parents.end()) {
+          ParentPoint made;
+          made.flat = parent->rotation() == identity;
+          if (made.flat) {
+            Vector3 q = parent->InverseTransformPoint({pointerPosition.x, pointerPosition.y, 0});
+            made.p = {q.x, q.y};
+          }
+          it = parents.emplace(parent, made).first;
+        }
+        pp = it->second;
+        lastParent = parent;
+        lastPoint = pp;
+      }
+      if (pp.flat) {
+        Vector3 lp = rt->localPosition(), ls = rt->localScale();
+        hit = ContainsLocal(rt, {SafeDiv(pp.p.x - lp.x, ls.x), SafeDiv(pp.p.y - lp.y, ls.y)}, g->raycastPadding);
+        decided = true;
+      }
+    }
+    if (!decided) hit = RectTransformUtility::RectangleContainsScreenPoint(rt, pointerPosition, cam, g->raycastPadding);
+    if (!hit) continue;
     if (cam && cam->WorldToScreenPoint(rt->position()).z > cam->farClipPlane) continue;
     if (g->Raycast(pointerPosition, cam)) results.push_back(g);
   }

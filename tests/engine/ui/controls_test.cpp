@@ -2,12 +2,17 @@
 // triggers), buttons, toggles in a group, and the slider under the pointer.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/controls/animation_trigger_target.h"
 #include "engine/ui/controls/button.h"
 #include "engine/ui/controls/slider.h"
 #include "engine/ui/controls/toggle.h"
 #include "engine/ui/events/event_system.h"
+#include "engine/ui/events/graphic_raycaster.h"
+#include "engine/ui/rect_transform_utility.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/support/ui_fixture.h"
 
@@ -226,6 +231,55 @@ TEST_F(ControlsTest, SliderValueFromThePointerAndItsVisuals) {
   EXPECT_EQ(seen.size(), 3u);
   slider->set_direction(Slider::Direction::RightToLeft);
   EXPECT_NEAR(fill->anchorMin().x, 0.7f, 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+// The canvas raycaster's shortcut for unrotated overlay graphics gives what
+// the general screen-point test gives, over nested, scaled, padded and
+// rotated rectangles.
+TEST_F(ControlsTest, GraphicRaycastAgreesWithTheRectangleTest) {
+  RectTransform* root = Rect("Canvas");
+  root->gameObject()->AddComponent<Canvas>();
+  RectTransform* scaled = Rect("Scaled", root);
+  scaled->set_localScale({2, 0.5f, 1});
+  scaled->set_anchoredPosition({30, -20});
+  RectTransform* turned = Rect("Turned", root);
+  turned->set_localEulerAngles({0, 0, 30});
+  std::vector<Graphic*> graphics;
+  int n = 0;
+  for (RectTransform* parent : {root, scaled, turned}) {
+    for (int i = 0; i < 4; ++i) {
+      RectTransform* r = Rect("G" + std::to_string(n++), parent);
+      r->set_sizeDelta({40.0f + 10 * i, 30.0f + 5 * i});
+      r->set_anchoredPosition({-60.0f + 35 * i, 25.0f * (i % 2)});
+      if (i == 3) r->set_localEulerAngles({0, 0, 45});
+      auto* g = r->gameObject()->AddComponent<Graphic>();
+      if (i == 2) g->raycastPadding = {5, -4, 3, 2};
+      graphics.push_back(g);
+    }
+  }
+  Step();
+  for (Graphic* g : graphics) ASSERT_GE(g->depth(), 0);
+  int checked = 0, hits = 0;
+  for (float x = 0; x <= 400; x += 7) {
+    for (float y = 0; y <= 300; y += 7) {
+      std::vector<Graphic*> got;
+      GraphicRaycaster::Raycast(nullptr, {x, y}, graphics, got);
+      std::set<Graphic*> want;
+      for (Graphic* g : graphics)
+        if (RectTransformUtility::RectangleContainsScreenPoint(g->rectTransform(), {x, y}, nullptr, g->raycastPadding) &&
+            g->Raycast({x, y}, nullptr))
+          want.insert(g);
+      EXPECT_EQ(std::set<Graphic*>(got.begin(), got.end()), want) << x << "," << y;
+      for (size_t i = 1; i < got.size(); ++i) EXPECT_GT(got[i - 1]->depth(), got[i]->depth());
+      ++checked;
+      hits += static_cast<int>(want.size());
+    }
+  }
+  EXPECT_GT(hits, checked / 10);  // the grid does cross the graphics
 }
 
 }  // namespace
