@@ -42,7 +42,8 @@ class HotUpdateLoop : public ::testing::Test {
     engine::Texture2D image(1, 1);
     std::string error;
     EXPECT_TRUE(image.LoadImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &error)) << error;
-    return image.GetPixel(4, image.height() - 4);
+    // Near the bottom-left corner: felt in every frame (the top edge has the game's bar).
+    return image.GetPixel(4, 4);
   }
 
   HotUpdateGame game{"loop"};
