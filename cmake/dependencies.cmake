@@ -49,3 +49,6 @@ target_link_libraries(httplib_headers INTERFACE PkgConfig::HTTPLIB Threads::Thre
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# 2D collider shapes and their point tests; the immediate-mode GUI of debug panels.
+find_package(box2d REQUIRED CONFIG)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)

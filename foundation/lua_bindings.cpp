@@ -28,6 +28,7 @@
 namespace VDX {
 
 void RegisterFoundationLua(lua::State& state);
+void RegisterFoundationToolsLua(lua::State& state);  // lua_bindings_tools.cpp
 
 namespace {
 
@@ -254,6 +255,7 @@ void RegisterFoundationLua(lua::State& state) {
   RegisterFiles(state);
   RegisterTools(state);
   RegisterSerialize(state);
+  RegisterFoundationToolsLua(state);
 }
 
 }  // namespace VDX

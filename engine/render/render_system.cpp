@@ -11,6 +11,7 @@
 #include "engine/assets/assets.h"
 #include "engine/io/safe_write.h"
 #include "engine/render/camera.h"
+#include "engine/render/debug_lines.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_device.h"
@@ -28,7 +29,8 @@ struct SystemState {
   std::vector<int> order;
   GLuint vao = 0, vbo = 0, ibo = 0;
   std::map<int, std::function<void()>> listeners;
-  std::map<int, std::function<void()>> beforeRender, overlays;
+  std::map<int, std::function<void()>> beforeRender;
+  std::map<std::pair<int, int>, std::function<void()>> overlays;  // by (order, id)
   std::map<int, std::function<void(DrawList&, const Camera&)>> collectors;
   int nextListener = 1;
 };
@@ -273,6 +275,7 @@ void RenderSystem::RenderCamera(Camera& cam) {
   s.current.submitMs +=
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - collectStart).count();
   DrawList_(cam, cam.projectionMatrix() * cam.worldToCameraMatrix());
+  DebugLines::DrawForCamera(cam);
   glDisable(GL_SCISSOR_TEST);
   ++s.current.cameras;
 
@@ -315,6 +318,7 @@ void RenderSystem::RenderFrame() {
     for (auto& [id, fn] : overlays) fn();
   }
   RenderTexture::set_active(nullptr);
+  DebugLines::EndFrame();
   s.current.drawCalls = Graphics::drawCalls();
   s.last = s.current;
   RenderTexture::AgeTemporaryPool();
@@ -341,10 +345,10 @@ int RenderSystem::AddBeforeRenderListener(std::function<void()> fn) {
   return id;
 }
 
-int RenderSystem::AddOverlayPass(std::function<void()> fn) {
+int RenderSystem::AddOverlayPass(std::function<void()> fn, int order) {
   SystemState& s = State();
   int id = s.nextListener++;
-  s.overlays[id] = std::move(fn);
+  s.overlays[{order, id}] = std::move(fn);
   return id;
 }
 
@@ -358,7 +362,7 @@ int RenderSystem::AddCameraCollector(std::function<void(DrawList&, const Camera&
 void RenderSystem::RemoveRenderHook(int id) {
   SystemState& s = State();
   s.beforeRender.erase(id);
-  s.overlays.erase(id);
+  std::erase_if(s.overlays, [id](const auto& kv) { return kv.first.second == id; });
   s.collectors.erase(id);
 }
 
@@ -380,6 +384,7 @@ void RenderSystem::ReleaseGpu() {
     glDeleteBuffers(1, &s.ibo);
   }
   s.vao = s.vbo = s.ibo = 0;
+  DebugLines::ReleaseGpu();
 }
 
 std::shared_ptr<Texture2D> ScreenCapture::CaptureScreenshotAsTexture() { return ReadTarget(nullptr); }

@@ -82,9 +82,11 @@ class RenderSystem : public EngineSystem {
   static int AddFrameListener(std::function<void()> fn);
   static void RemoveFrameListener(int id);
   // Called at the start of each frame's drawing (the UI rebuilds its meshes),
-  // and after the cameras, with the screen bound (screen-overlay UI).
+  // and after the cameras, with the screen bound (screen-overlay UI; the
+  // immediate-mode GUI after it, by a higher `order`; equal orders run in the
+  // order they were added).
   static int AddBeforeRenderListener(std::function<void()> fn);
-  static int AddOverlayPass(std::function<void()> fn);
+  static int AddOverlayPass(std::function<void()> fn, int order = 0);
   // Adds items to each camera's list after its renderers did (UI canvases
   // that the camera sees).
   static int AddCameraCollector(std::function<void(DrawList&, const Camera&)> fn);

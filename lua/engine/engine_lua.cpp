@@ -14,6 +14,7 @@ void RegisterEngineLua(State& s) {
   RegisterEngineUIInteraction(s);
   RegisterEngineSkeleton(s);
   RegisterEngineParticles(s);
+  RegisterEnginePhysics(s);
   RegisterEngineCoroutines(s);
 }
 

@@ -20,5 +20,6 @@ void RegisterEngineUI(State& state);        // rectangles, canvases, graphics, t
 void RegisterEngineUIInteraction(State& state);  // event system, event data, controls, layout
 void RegisterEngineSkeleton(State& state);  // skeletons, their animation state and track entries
 void RegisterEngineParticles(State& state); // particle systems and their renderer
+void RegisterEnginePhysics(State& state);   // rays, 3D and 2D colliders, point queries
 
 }  // namespace lua
