@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "lua/engine/engine_lua.h"
 #include "lua/lua.h"
 #include "tests/support/temp_dir.h"
 
@@ -20,6 +21,8 @@ namespace fs = std::filesystem;
 class FoundationBindings : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Some foundation classes extend the engine's (the touch manager is a component).
+    lua::RegisterEngineLua(state);
     VDX::RegisterFoundationLua(state);
     fs::create_directories(dir);
     state.SetGlobal("TMP", dir.string());
