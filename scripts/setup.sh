@@ -21,7 +21,7 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev xvfb xauth imagemagick
   curl ca-certificates coreutils ccache time
   nginx-light
-  libbox2d-dev libimgui-dev fonts-dejavu-core
+  libbox2d-dev libimgui-dev
 )
 
 # The arm64 build links, and its emulated tests load, the arm64 copy of every
