@@ -1,5 +1,8 @@
 #include "debugtools/test_components.h"
 
+#include "debugtools/debug_overlay.h"
+#include "debugtools/run_map_debugger.h"
+#include "debugtools/test_main.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
 #include "host/script_calls.h"
@@ -61,6 +64,10 @@ void RegisterDebugComponents() {
             [](TestLuaBehaviour& b, const nlohmann::json& j) { b.LuaFilePath = j.get<std::string>(); })
         .Field("luaViewConstList", &TestLuaBehaviour::luaViewConstList)
         .Field("luaViewPopList", &TestLuaBehaviour::luaViewPopList);
+    ComponentRegistry::Register<RunMapDebugger>("RunMapDebugger").Field("showLogInGui", &RunMapDebugger::showLogInGui);
+    ComponentRegistry::Register<TestMain>("TestMain");
+    ComponentRegistry::Register<TestHide>("TestHide");
+    ComponentRegistry::Register<DebugOverlay>("DebugOverlay").Field("visible", &DebugOverlay::visible);
     return true;
   }();
   (void)registered;

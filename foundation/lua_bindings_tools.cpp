@@ -1,8 +1,12 @@
-// Script bindings of the collider tools (VDX.PhysicsTools, VDX.PolygonTouchManager).
+// Script bindings of the collider tools (VDX.PhysicsTools, VDX.PolygonTouchManager),
+// and the GUI forwarders and the assembly manager from their own files.
 #include "foundation/physics_tools.h"
 #include "lua/lua.h"
 
 namespace VDX {
+
+void RegisterFoundationGuiLua(lua::State& state);       // lua_bindings_gui.cpp
+void RegisterFoundationAssemblyLua(lua::State& state);  // lua_bindings_assembly.cpp
 
 void RegisterFoundationToolsLua(lua::State& state) {
   lua_State* L = state.L();
@@ -17,6 +21,8 @@ void RegisterFoundationToolsLua(lua::State& state) {
   RegisterPhysicsToolsComponents();
   lua::Class<PolygonTouchManager, engine::Component>(L, "VDX.PolygonTouchManager")
       .Method("GetTouchGameObject", &PolygonTouchManager::GetTouchGameObject);
+  RegisterFoundationGuiLua(state);
+  RegisterFoundationAssemblyLua(state);
 }
 
 }  // namespace VDX

@@ -213,6 +213,7 @@ ClassBuilder::ClassBuilder(lua_State* L, std::string_view name, TypeInfo& info, 
   if (info_.named && info_.name != name)
     throw Error("cannot bind " + info_.name + " again as " + std::string(name));
   info_.name = std::string(name);
+  if (!info_.named) NoteNamed(&info_);
   info_.named = true;
 
   lua_pushlightuserdata(L, &info_);

@@ -35,4 +35,14 @@ TypeInfo* FindDynamicType(const std::type_info& t) {
   return it == map.end() ? nullptr : it->second;
 }
 
+namespace {
+std::vector<const TypeInfo*>& Named() {
+  static std::vector<const TypeInfo*> v;
+  return v;
+}
+}  // namespace
+
+const std::vector<const TypeInfo*>& NamedTypes() { return Named(); }
+void NoteNamed(const TypeInfo* info) { Named().push_back(info); }
+
 }  // namespace lua::detail

@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/core/object.h"
 
@@ -51,6 +52,11 @@ TypeInfo& TypeOf() {
     return info;
   }
 }
+
+// Every record bound under a script name so far (any state), in the order
+// they were first bound: what scripts can see as classes.
+const std::vector<const TypeInfo*>& NamedTypes();
+void NoteNamed(const TypeInfo* info);
 
 // Dynamic-type lookup for polymorphic pushes (a Component* that is a LuaBehaviour
 // is pushed as the most derived bound type).

@@ -22,6 +22,9 @@
 #include "engine/core/log.h"
 #include "engine/core/player.h"
 #include "engine/core/scene.h"
+#ifdef VDX_PLAYER_WITH_DEBUGTOOLS
+#include "debugtools/debug_overlay.h"
+#endif
 
 namespace {
 
@@ -119,6 +122,10 @@ int main(int argc, char** argv) {
       ->expected(2)
       ->type_name("N DIR");
   cli.add_flag("--no-render", output.noRender, "Run the frames without drawing them");
+  bool debugOverlay = false;
+  cli.add_flag("--debug-overlay", debugOverlay,
+               "Show frame times, draw calls, the resource registry and the last log lines over the game "
+               "(F1 in a window shows and hides it)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -162,6 +169,12 @@ int main(int argc, char** argv) {
       std::signal(SIGTERM, OnStopSignal);
       // Throws when the window or the renderer cannot start (the player failed).
       vdx_player::FrameOutput out(player, output);
+#ifdef VDX_PLAYER_WITH_DEBUGTOOLS
+      // In a window the overlay is always there, hidden until F1 unless asked for.
+      if (debugOverlay || output.window) VDX::DebugOverlay::Install(debugOverlay);
+#else
+      if (debugOverlay) std::fprintf(stderr, "player: built without the debug tools: no debug overlay\n");
+#endif
       // Loading the first scene is the start-up: an error there means the game
       // did not start as it should.
       player.Start();

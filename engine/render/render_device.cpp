@@ -69,12 +69,19 @@ void CreateHeadless(DeviceState& s) {
 
 }  // namespace
 
+namespace {
+int gGeneration = 0;
+}  // namespace
+
+int RenderDevice::generation() { return gGeneration; }
+
 void RenderDevice::Ensure() {
   DeviceState& s = State();
   if (s.ready) return;
   CreateHeadless(s);
   ReadInfo(s);
   s.ready = true;
+  ++gGeneration;
 }
 
 bool RenderDevice::Ready() { return State().ready; }
@@ -85,6 +92,7 @@ void RenderDevice::AdoptCurrentContext() {
   s.adopted = true;
   ReadInfo(s);
   s.ready = true;
+  ++gGeneration;
 }
 
 const RenderDeviceInfo& RenderDevice::Info() {

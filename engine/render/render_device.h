@@ -21,6 +21,9 @@ class RenderDevice {
   // The window calls this with its context current before the first draw.
   static void AdoptCurrentContext();
   static const RenderDeviceInfo& Info();
+  // Changes whenever a context is made or adopted: GL names kept from an older
+  // generation mean nothing in the current context.
+  static int generation();
   // Drops the headless context (process exit; tests that check a fresh start).
   static void Shutdown();
 };

@@ -52,6 +52,18 @@ protected:
     fs::path root, game;
 };
 
+TEST_F(PlayerTest, DebugOverlayDrawsOverTheGame) {
+    const fs::path plain = root / "plain.png", overlay = root / "overlay.png";
+    auto a = Play({"--screenshot", plain.string()});
+    auto b = Play({"--debug-overlay", "--screenshot", overlay.string()});
+    EXPECT_EQ(a.exitCode, 0) << a.err;
+    EXPECT_EQ(b.exitCode, 0) << b.err;
+    ASSERT_TRUE(fs::exists(plain) && fs::exists(overlay));
+    EXPECT_NE(Read(plain), Read(overlay)) << "the overlay changed no pixel";
+    auto help = testsupport::RunProgram({PLAYER_EXE, "--help"});
+    EXPECT_NE(help.out.find("--debug-overlay"), std::string::npos);
+}
+
 TEST_F(PlayerTest, WholeGameRunsAndExitsZero) {
     auto r = Play();
     EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -180,4 +180,33 @@ TEST_F(FoundationBindings, SerializeHelperWritesAndReadsScriptValues) {
   EXPECT_EQ(warnings, expected);
 }
 
+TEST_F(FoundationBindings, AssemblyManagerListsTheBoundClassesByModule) {
+  Run(R"(
+    local A = VDX.AssemblyManager
+    local main = A.DefaultCSharpAssembly
+    assert(main and main.FullName == 'VDX')
+    local log = A.GetDefaultAssemblyType('Log')
+    assert(log and log.FullName == 'VDX.Log' and log.Name == 'Log' and log.Namespace == 'VDX')
+    assert(A.GetDefaultAssemblyType('VDX.Log').FullName == 'VDX.Log')
+    assert(A.GetDefaultAssemblyType('Vector3') == nil, 'Engine classes are not in the main module')
+    assert(A.GetDefaultAssemblyType('NoSuchClass') == nil)
+    local touch = A.GetDefaultAssemblyType('PolygonTouchManager')
+    assert(touch.BaseType == 'Engine.Component', touch.BaseType)
+    local engine = A.GetAssembly('Engine')
+    assert(engine and engine.FullName == 'Engine')
+    assert(A.GetAssembly('NoSuchModule') == nil)
+    local names, last = {}, ''
+    for _, t in ipairs(A.GetTypeList('Engine')) do
+      assert(t.FullName > last, 'sorted by full name') last = t.FullName
+      names[t.FullName] = true
+    end
+    assert(names['Engine.Vector3'] and names['Engine.GameObject'] and not names['VDX.Log'])
+    assert(#engine:GetTypes() == #A.GetTypeList('Engine'))
+    local global = {}
+    for _, t in ipairs(A.GetTypeList('Global')) do global[t.FullName] = true end
+    assert(global['StringTools'])
+    assert(#A.GetTypeList('NoSuchModule') == 0)
+  )");
+}
+
 }  // namespace
