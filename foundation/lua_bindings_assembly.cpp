@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "lua/lua.h"
-#include "lua/type_info.h"
 
 namespace VDX {
 
@@ -48,13 +47,13 @@ std::string ModuleOf(const std::string& fullName) {
   return dot == std::string::npos ? AssemblyManager::kGlobalAssembly : fullName.substr(0, dot);
 }
 
-AssemblyType Describe(const lua::detail::TypeInfo& info) {
+AssemblyType Describe(const lua::BoundClass& c) {
   AssemblyType t;
-  t.FullName = info.name;
-  const auto dot = info.name.rfind('.');
-  t.Name = dot == std::string::npos ? info.name : info.name.substr(dot + 1);
-  t.Namespace = dot == std::string::npos ? std::string() : info.name.substr(0, dot);
-  if (info.parent && info.parent->named) t.BaseType = info.parent->name;
+  t.FullName = c.name;
+  const auto dot = c.name.rfind('.');
+  t.Name = dot == std::string::npos ? c.name : c.name.substr(dot + 1);
+  t.Namespace = dot == std::string::npos ? std::string() : c.name.substr(0, dot);
+  t.BaseType = c.base;
   return t;
 }
 
@@ -80,15 +79,15 @@ std::optional<AssemblyType> AssemblyManager::GetDefaultAssemblyType(const std::s
   const std::string full = typeName.rfind(std::string(kDefaultAssembly) + ".", 0) == 0
                                ? typeName
                                : std::string(kDefaultAssembly) + "." + typeName;
-  for (const lua::detail::TypeInfo* info : lua::detail::NamedTypes())
-    if (info->name == full) return Describe(*info);
+  for (const lua::BoundClass& c : lua::BoundClasses())
+    if (c.name == full) return Describe(c);
   return std::nullopt;
 }
 
 std::vector<AssemblyType> AssemblyManager::GetTypeList(const std::string& assemblyName) {
   std::vector<AssemblyType> out;
-  for (const lua::detail::TypeInfo* info : lua::detail::NamedTypes())
-    if (ModuleOf(info->name) == assemblyName) out.push_back(Describe(*info));
+  for (const lua::BoundClass& c : lua::BoundClasses())
+    if (ModuleOf(c.name) == assemblyName) out.push_back(Describe(c));
   std::sort(out.begin(), out.end(), [](const AssemblyType& a, const AssemblyType& b) { return a.FullName < b.FullName; });
   return out;
 }

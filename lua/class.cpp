@@ -414,3 +414,14 @@ void ClassBuilder::SetFallbacks(lua_CFunction index, lua_CFunction newIndex) {
 }
 
 }  // namespace lua::detail
+
+namespace lua {
+
+std::vector<BoundClass> BoundClasses() {
+  std::vector<BoundClass> out;
+  for (const detail::TypeInfo* info : detail::NamedTypes())
+    out.push_back({info->name, info->parent && info->parent->named ? info->parent->name : std::string()});
+  return out;
+}
+
+}  // namespace lua

@@ -289,4 +289,13 @@ class Class : private detail::ClassBuilder {
   Class(lua_State* L, ExtendTag) : ClassBuilder(L, detail::TypeOf<T>()) {}
 };
 
+// A class scripts can see: its script name and its declared base's ("" without one).
+struct BoundClass {
+  std::string name;
+  std::string base;
+};
+// Every class bound under a script name so far (in any state), in the order
+// they were first bound.
+std::vector<BoundClass> BoundClasses();
+
 }  // namespace lua
