@@ -22,6 +22,7 @@
 #include "engine/core/log.h"
 #include "engine/core/player.h"
 #include "engine/core/scene.h"
+#include "engine/gui/gui.h"
 #ifdef VDX_PLAYER_WITH_DEBUGTOOLS
 #include "debugtools/debug_overlay.h"
 #endif
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
       std::signal(SIGTERM, SIG_DFL);
       gRunning = nullptr;
       out.Finish();  // the last frame's screenshot and the frame times
+      engine::gui::GuiPass::Reset();  // the GUI's context and GL objects, while the device lives
       if (player.stopRequested() || gameCode != 0)
         code = gameCode;
       else if (!out.ok())
