@@ -7,6 +7,7 @@
 #ifdef VDX_HOTUPDATE_GAME_TESTS
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,8 +27,12 @@ namespace fs = std::filesystem;
 // Starts the player (realtime, until killed) and kills it after `after`.
 void PlayAndKill(const HotUpdateGame& game, const std::string& url, std::chrono::milliseconds after) {
   if (!url.empty()) ::setenv("VDX_HOT_UPDATE_URL", url.c_str(), 1);
+  const pid_t parent = ::getpid();
   pid_t pid = ::fork();
   if (pid == 0) {
+    // The player runs until killed: it goes with the test if the test dies first.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);
     int fd = ::open("/dev/null", O_WRONLY);
     ::dup2(fd, 1);
     ::dup2(fd, 2);

@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,8 +46,12 @@ class NginxServer {
         << "  server { listen 127.0.0.1:" << port_ << "; root " << root().string() << ";\n"
         << "    location /slow/ { limit_rate 1m; }\n"
         << "    location /slow16/ { limit_rate 16m; } }\n}\n";
+    const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
+      // A test that crashes or is killed by its time-out takes the server with it.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (::getppid() != parent) ::_exit(1);
       ::execl("/usr/sbin/nginx", "nginx", "-c", (d + "/nginx.conf").c_str(), "-p", d.c_str(), "-e",
               (d + "/error.log").c_str(), static_cast<char*>(nullptr));
       ::_exit(127);

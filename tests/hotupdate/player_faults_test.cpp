@@ -7,6 +7,7 @@
 #ifdef VDX_HOTUPDATE_GAME_TESTS
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,8 +81,12 @@ TEST_F(PlayerFaults, KilledMidTransferResumesAndCompletesLater) {
   const fs::path part = game.down() / "big/blob.ab.part";
   ::setenv("VDX_HOT_UPDATE_URL", nginx->Url("/slow/pkg").c_str(), 1);
   const std::string out = (game.root() / "run1.log").string();
+  const pid_t parent = ::getpid();
   pid_t pid = ::fork();
   if (pid == 0) {
+    // The player runs until killed: it goes with the test if the test dies first.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);
     int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(fd, 1);
     ::dup2(fd, 2);
