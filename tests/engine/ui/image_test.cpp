@@ -271,3 +271,55 @@ TEST_F(BatchTest, GraphicsThatDoNotOverlapJoinRunsOfTheirState) {
 }
 
 }  // namespace
+
+namespace {
+
+class ClipTest : public uitest::UITest {};
+
+TEST_F(ClipTest, RectMasksClipCullAndIntersect) {
+  auto* canvas = Rect("Canvas")->gameObject()->AddComponent<Canvas>();  // 400 x 300, centred at (200, 150)
+  auto* outer = Rect("Outer", canvas->rectTransform());
+  outer->set_sizeDelta({100, 100});  // canvas space -50..50
+  outer->gameObject()->AddComponent<RectMask2D>();
+  auto* inner = Rect("Inner", outer);
+  inner->SetLayout({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {40, 0}, {60, 20});  // 10..70 x -10..10
+  inner->gameObject()->AddComponent<RectMask2D>();
+  auto image = [&](const char* name, RectTransform* parent, Vector2 pos) {
+    auto* rt = Rect(name, parent);
+    rt->SetLayout({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, {10, 10});
+    return rt->gameObject()->AddComponent<Image>();
+  };
+  Image* inside = image("Inside", outer, {0, 0});
+  Image* partly = image("Partly", outer, {48, 0});
+  Image* outside = image("Outside", outer, {200, 0});
+  Image* nested = image("Nested", inner, {0, 0});
+  Image* unmasked = image("Unmasked", outer, {200, 50});
+  unmasked->set_maskable(false);
+  Canvas::ForceUpdateCanvases();
+  EXPECT_FALSE(inside->canvasRenderer().cull);
+  EXPECT_GE(inside->depth(), 0);
+  EXPECT_EQ(partly->canvasRenderer().clipRect(), (engine::Rect{-50, -50, 100, 100}));
+  EXPECT_TRUE(outside->canvasRenderer().cull);
+  EXPECT_EQ(outside->depth(), -1);
+  // The inner mask cuts to the intersection with the outer one.
+  EXPECT_EQ(nested->canvasRenderer().clipRect(), (engine::Rect{10, -10, 40, 20}));
+  EXPECT_FALSE(unmasked->canvasRenderer().hasRectClipping());
+  // In the batch, the partly visible image's triangles end at x = 50: nothing
+  // drawn lies between the mask's edge and the unmasked image at 195..205.
+  bool beyondEdge = false, unmaskedDrawn = false;
+  for (std::uint32_t i : canvas->batch->indices) {
+    const float x = canvas->batch->vertices[i].x;
+    beyondEdge = beyondEdge || (x > 50.01f && x < 190);
+    unmaskedDrawn = unmaskedDrawn || x >= 204;
+  }
+  EXPECT_FALSE(beyondEdge);
+  EXPECT_TRUE(unmaskedDrawn);
+  // Switching the outer mask off brings the culled image back unclipped.
+  outer->gameObject()->GetComponent<RectMask2D>()->set_enabled(false);
+  Canvas::ForceUpdateCanvases();
+  EXPECT_FALSE(outside->canvasRenderer().cull);
+  EXPECT_FALSE(partly->canvasRenderer().hasRectClipping());
+  EXPECT_GE(outside->depth(), 0);
+}
+
+}  // namespace
