@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "seeds/solver/klondike_deal.h"
+#include "seeds/solver/trapped_cards.h"
 #include "seeds/util/errors.h"
 
 namespace SolitaireSeed {
@@ -140,6 +141,11 @@ class Search {
     const auto start = std::chrono::steady_clock::now();
     start_ = start;
     SolveReport report;
+    if (opt_.trappedCards && Trapped()) {
+      report.result = SolveResult::NotWinnable;
+      report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      return report;
+    }
     // A quick pass without the moves that rarely matter finds most wins; only
     // a full pass proves that nothing wins.
     quick_ = true;
@@ -162,6 +168,15 @@ class Search {
 
  private:
   // --- position ----------------------------------------------------------
+  bool Trapped() const {
+    TableauView view;
+    for (int c = 0; c < kColumns; ++c) {
+      view.card[c] = col_[c].card;
+      view.len[c] = col_[c].len;
+      view.down[c] = col_[c].down;
+    }
+    return HasTrappedCards(view);
+  }
   void Push(Column& c, std::uint8_t card) {
     c.hash ^= keys_.card[c.len][card];
     c.card[c.len++] = card;

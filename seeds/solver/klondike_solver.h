@@ -29,6 +29,7 @@ struct SolveOptions {
   bool transpositions = true;  // positions met before (columns in any order) are not searched again
   bool moveOrdering = true;  // moves that turn face-down cards are tried first
   bool dominance = true;     // moves that can never help (a whole column into an empty one, ...) are left out
+  bool trappedCards = true;  // a deal with cards that can never move is lost without a search
 };
 
 struct SolveReport {

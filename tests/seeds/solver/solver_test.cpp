@@ -82,6 +82,7 @@ TEST(KlondikeSolver, TechniquesDoNotChangeAnswers) {
       {"auto moves", [](SolveOptions& o) { o.autoMoves = false; }},
       {"talon merging", [](SolveOptions& o) { o.mergeTalon = false; }},
       {"dominance", [](SolveOptions& o) { o.dominance = false; }},
+      {"trapped cards", [](SolveOptions& o) { o.trappedCards = false; }},
       {"move ordering", [](SolveOptions& o) { o.moveOrdering = false; }},
   };
   int compared = 0, provedBoth = 0;
