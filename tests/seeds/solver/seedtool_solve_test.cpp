@@ -70,6 +70,7 @@ TEST_F(SeedtoolSolveTest, AnswersAndExitStatusPerDeal) {
       {{"solve", Letters(4)}, 0, ": winnable in "},
       {{"solve", "--draw", "1", "4"}, 0, "draw 1"},
       {{"solve", "3"}, 1, "3: not winnable (draw 3"},
+      {{"solve", "254"}, 1, "254: not winnable (draw 3, 0 states"},  // trapped cards, no search
       {{"solve", "4", "3"}, 1, "4: winnable"},
       {{"solve", "4", "3"}, 1, "2 deals: 50.0 % winnable, 50.0 % not winnable, 0.0 % unknown"},
       {{"solve", "--max-states", "10", "3"}, 3, "3: unknown"},
