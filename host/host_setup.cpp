@@ -38,7 +38,10 @@ void RegisterHostComponents() {
         .Field("LuaFilePath", &LuaBehaviour::LuaFilePath)
         .Field(
             "Injections", [](const LuaBehaviour& b) { return InjectionsToJson(b.Injections); },
-            [](LuaBehaviour& b, const nlohmann::json& j) { b.Injections = InjectionsFromJson(j); });
+            [](LuaBehaviour& b, const nlohmann::json& j) { b.Injections = InjectionsFromJson(j); })
+        .AnyMessage([](LuaBehaviour& b, const std::string& method, const std::string& arg) {
+          return b.ReceiveMessage(method, arg);
+        });
     ComponentRegistry::Register<LuaBind>("LuaBind").Field("LuaScriptPath", &LuaBind::LuaScriptPath);
     ComponentRegistry::Register<LuaGameObjectBinding>("LuaGameObjectBinding")
         .Field("LuaFilePath", &LuaGameObjectBinding::LuaFilePath);

@@ -73,6 +73,25 @@ void LuaBehaviour::TearDownScript() {
 
 void LuaBehaviour::Awake() { SetUpScript(LuaFilePath, Injections, {}); }
 void LuaBehaviour::Start() { ScriptCalls::CallBehaviourFunction(luaStart); }
+
+bool LuaBehaviour::ReceiveMessage(const std::string& method, const std::string& arg) {
+  if (!scriptEnv.valid()) return false;
+  lua_State* L = scriptEnv.state();
+  // The script's own function only: the environment falls back to the globals,
+  // which a message name must not reach.
+  lua::Function fn;
+  {
+    const int top = lua_gettop(L);
+    scriptEnv.Push(L);
+    lua_pushlstring(L, method.data(), method.size());
+    lua_rawget(L, -2);
+    if (lua_isfunction(L, -1)) fn = lua::Function(L, -1);
+    lua_settop(L, top);
+  }
+  if (!fn.valid()) return false;
+  fn.Call(arg);
+  return true;
+}
 void LuaBehaviour::Update() { ScriptCalls::CallBehaviourFunction(luaUpdate); }
 void LuaBehaviour::OnGUI() { ScriptCalls::CallBehaviourFunction(luaOnGUI); }
 

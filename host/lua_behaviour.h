@@ -44,6 +44,9 @@ class LuaBehaviour : public engine::Component {
   void Update() override;
   void OnGUI() override;
   void OnDestroy() override;
+  // A message (SendMessage, an animation event) calls the script's function of
+  // that name with its text; false when the script has none.
+  bool ReceiveMessage(const std::string& method, const std::string& arg);
 
  protected:
   // Creates the environment, sets "self" and the extra fields, runs the file and

@@ -29,6 +29,8 @@ namespace engine {
   X(Shader, 8)                    \
   X(Mesh, 9)                      \
   X(Scene, 10)                    \
+  X(AnimationClip, 11)            \
+  X(AnimatorController, 12)       \
   X(Skeleton, 20)                 \
   X(ParticleSystem, 21)
 

@@ -1,5 +1,6 @@
 #include "engine/core/component.h"
 
+#include "engine/core/component_registry.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -88,10 +89,19 @@ void Component::RegisterMessage(const std::string& method, MessageHandler handle
 
 bool Component::HandleMessage(const std::string& method, const std::string& arg) {
   auto it = messages_.find(method);
-  if (it == messages_.end() || !it->second) return false;
-  auto handler = it->second;  // the handler may replace itself
-  handler(arg);
-  return true;
+  if (it != messages_.end() && it->second) {
+    auto handler = it->second;  // the handler may replace itself
+    handler(arg);
+    return true;
+  }
+  // Then the methods the type declares in the component registry.
+  const ComponentType* type = ComponentRegistry::Find(std::type_index(typeid(*this)));
+  if (!type) return false;
+  if (const MessageInfo* m = type->FindMessage(method)) {
+    m->call(*this, arg);
+    return true;
+  }
+  return type->anyMessage && type->anyMessage(*this, method, arg);
 }
 
 void Component::OnDestroyNow() {

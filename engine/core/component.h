@@ -48,7 +48,10 @@ class Component : public Object {
   void StopCoroutine(const Coroutine& c);
   void StopAllCoroutines();
 
-  // Messages by method name with one text argument (SendMessage).
+  // Messages by method name with one text argument (SendMessage, animation
+  // events): handlers registered on this instance first, then the methods its
+  // type declares in the component registry (ComponentRegistry's Message and
+  // AnyMessage). False when nothing took it.
   using MessageHandler = std::function<void(const std::string&)>;
   void RegisterMessage(const std::string& method, MessageHandler handler);
   bool HandleMessage(const std::string& method, const std::string& arg);

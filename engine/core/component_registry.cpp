@@ -65,6 +65,12 @@ const FieldInfo* ComponentType::FindField(const std::string& n) const {
   return nullptr;
 }
 
+const MessageInfo* ComponentType::FindMessage(const std::string& n) const {
+  for (auto& m : messages)
+    if (m.name == n) return &m;
+  return nullptr;
+}
+
 ComponentType& ComponentRegistry::Add(const std::string& name, std::type_index type,
                                       std::function<std::shared_ptr<Component>()> create) {
   Registry& r = Reg();
@@ -76,6 +82,8 @@ ComponentType& ComponentRegistry::Add(const std::string& name, std::type_index t
     t->type = type;
     t->create = std::move(create);
     t->fields.clear();
+    t->messages.clear();
+    t->anyMessage = nullptr;
     r.byType[type] = t;
     return *t;
   }

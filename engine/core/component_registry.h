@@ -49,12 +49,24 @@ struct FieldInfo {
   std::function<void(Component&, const void* in)> write{};  // *in is a valueType
 };
 
+// A method that messages (GameObject::SendMessage, animation events) reach by
+// name, with one text argument.
+struct MessageInfo {
+  std::string name;
+  std::function<void(Component&, const std::string& arg)> call;
+};
+
 struct ComponentType {
   std::string name;
   std::type_index type{typeid(void)};
   std::function<std::shared_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
+  std::vector<MessageInfo> messages;
+  // Receives messages by any name (script behaviours look the name up in their
+  // script); true when it took the message.
+  std::function<bool(Component&, const std::string& method, const std::string& arg)> anyMessage;
   const FieldInfo* FindField(const std::string& n) const;
+  const MessageInfo* FindMessage(const std::string& n) const;
 };
 
 class ComponentRegistry {
@@ -88,6 +100,19 @@ class ComponentRegistry {
       type_->fields.push_back(FieldInfo{
           name, [get](const Component& c) { return get(static_cast<const T&>(c)); },
           [set](Component& c, const nlohmann::json& j) { set(static_cast<T&>(c), j); }});
+      return *this;
+    }
+
+    // A method reached by messages of that name: void T::method(const std::string&).
+    Builder& Message(const std::string& name, void (T::*method)(const std::string&)) {
+      type_->messages.push_back(
+          MessageInfo{name, [method](Component& c, const std::string& arg) { (static_cast<T&>(c).*method)(arg); }});
+      return *this;
+    }
+    Builder& AnyMessage(std::function<bool(T&, const std::string& method, const std::string& arg)> receive) {
+      type_->anyMessage = [receive](Component& c, const std::string& m, const std::string& a) {
+        return receive(static_cast<T&>(c), m, a);
+      };
       return *this;
     }
 
