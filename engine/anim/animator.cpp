@@ -230,7 +230,7 @@ bool Animator::Holds(int layerIndex, const AnimatorTransition& t, const Playing&
   if (t.hasExitTime && from.state >= 0) {
     const AnimatorState* s = &bound_->layers[static_cast<size_t>(layerIndex)].states[static_cast<size_t>(from.state)];
     const double n = from.playback.time() / StateLength(*s);
-    if (n < t.exitTime) return false;
+    if (n < t.exitTime - 1e-5) return false;  // frame times add up inexactly
     // Below 1 on a looping state the exit time comes once in every cycle.
     if (t.exitTime < 1 && IsLooping(StateWrap(*s))) {
       const double frac = n - std::floor(n);
