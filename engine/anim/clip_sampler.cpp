@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/component.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
@@ -94,8 +96,9 @@ PoseMixer::~PoseMixer() = default;
 void PoseMixer::Rebind() {
   properties_.clear();
   groups_.clear();
+  fieldGroups_.clear();
   bound_.clear();
-  touched_.clear();
+  last_ = nullptr;
 }
 
 namespace {
@@ -155,9 +158,10 @@ int PoseMixer::FindOrAddProperty(const CurveBinding& b, const std::string& clipN
     Transform* t = go->transform();
     identity = t;
     auto g = std::find_if(groups_.begin(), groups_.end(),
-                          [&](const TransformGroup& x) { return x.transform.lock().get() == t; });
+                          [&](const TransformGroup& x) { return x.raw == t && !x.transform.expired(); });
     if (g == groups_.end()) {
       groups_.push_back({});
+      groups_.back().raw = t;
       groups_.back().transform = t->weak_from_this();
       g = groups_.end() - 1;
     }
@@ -174,19 +178,39 @@ int PoseMixer::FindOrAddProperty(const CurveBinding& b, const std::string& clipN
     Component* c = go->GetComponentByTypeName(b.type);
     if (!c) return skip("'" + go->name() + "' has no " + b.type);
     const FieldInfo* f = type->FindField(base);
-    if (!f || !f->read || !f->write) return skip(b.type + " has no field '" + base + "'");
+    if (!f) return skip(b.type + " has no field '" + base + "'");
+    // Fields without typed accessors (computed ones, as UI graphics' colour)
+    // go through their JSON form: a number, or an array of channels.
+    const bool typed = f->read && f->write;
+    nlohmann::json current = typed ? nlohmann::json() : f->get(*c);
     if (sub.empty()) {
-      if (!IsNumber(f->valueType)) return skip(b.type + "." + base + " is not a number");
+      if (typed ? !IsNumber(f->valueType) : !(current.is_number() || current.is_boolean()))
+        return skip(b.type + "." + base + " is not a number");
     } else {
       p.axis = AxisOf(sub);
-      if (p.axis < 0 || p.axis >= ChannelsOf(f->valueType)) return skip("'" + b.property + "' names no channel of the field");
+      const int channels = typed ? ChannelsOf(f->valueType) : current.is_array() ? static_cast<int>(current.size()) : 0;
+      if (p.axis < 0 || p.axis >= channels) return skip("'" + b.property + "' names no channel of the field");
     }
     p.target = PoseMixer::Target::Field;
     p.field = f;
     p.object = c->weak_from_this();
     identity = c;
+    if (!sub.empty()) {
+      auto g = std::find_if(fieldGroups_.begin(), fieldGroups_.end(), [&](const FieldGroup& x) {
+        return x.raw == c && x.field == f && !x.component.expired();
+      });
+      if (g == fieldGroups_.end()) {
+        fieldGroups_.push_back({});
+        fieldGroups_.back().raw = c;
+        fieldGroups_.back().component = c->weak_from_this();
+        fieldGroups_.back().field = f;
+        g = fieldGroups_.end() - 1;
+      }
+      p.group = static_cast<int>(g - fieldGroups_.begin());
+    }
   }
   p.key = identity;
+  p.raw = p.object.lock().get();
   for (size_t i = 0; i < properties_.size(); ++i) {
     const Property& q = properties_[i];
     if (q.key == p.key && q.target == p.target && q.axis == p.axis && q.field == p.field) return static_cast<int>(i);
@@ -196,9 +220,13 @@ int PoseMixer::FindOrAddProperty(const CurveBinding& b, const std::string& clipN
 }
 
 const PoseMixer::Bound& PoseMixer::Bind(const AnimationClip& clip) {
+  // The last clip bound answers without a lookup: one clip a frame is the usual case.
+  if (last_ && last_->clip == &clip && last_->revision == clip.revision() && !last_->owner.expired()) return *last_;
   Bound& b = bound_[&clip];
-  if (b.revision == clip.revision() && b.owner.lock().get() == &clip) return b;
+  last_ = &b;
+  if (b.revision == clip.revision() && b.clip == &clip && !b.owner.expired()) return b;
   b.revision = clip.revision();
+  b.clip = &clip;
   b.owner = const_cast<AnimationClip&>(clip).weak_from_this();
   b.channels.clear();
   for (const CurveBinding& c : clip.curves()) {
@@ -208,20 +236,12 @@ const PoseMixer::Bound& PoseMixer::Bind(const AnimationClip& clip) {
   return b;
 }
 
-void PoseMixer::Begin() {
-  for (int i : touched_) {
-    properties_[static_cast<size_t>(i)].sum = 0;
-    properties_[static_cast<size_t>(i)].weight = 0;
-  }
-  touched_.clear();
-}
-
 void PoseMixer::Accumulate(const AnimationClip& clip, float clipTime, float weight) {
   if (!(weight > 0)) return;
   const Bound& b = Bind(clip);
+  Property* props = properties_.data();
   for (const Channel& ch : b.channels) {
-    Property& p = properties_[static_cast<size_t>(ch.property)];
-    if (p.weight == 0) touched_.push_back(ch.property);
+    Property& p = props[ch.property];
     p.sum += ch.curve->Evaluate(clipTime) * weight;
     p.weight += weight;
   }
@@ -229,9 +249,14 @@ void PoseMixer::Accumulate(const AnimationClip& clip, float clipTime, float weig
 
 namespace {
 
-void WriteField(Component& c, const FieldInfo& f, int axis, float v) {
+void WriteNumber(Component& c, const FieldInfo& f, float v) {
   const std::type_index t = f.valueType;
-  if (t == typeid(float)) {
+  if (!f.write) {
+    nlohmann::json j = f.get(c);
+    f.set(c, j.is_boolean() ? nlohmann::json(v > 0.5f)
+             : j.is_number_integer() ? nlohmann::json(std::lround(v))
+                                     : nlohmann::json(v));
+  } else if (t == typeid(float)) {
     f.write(c, &v);
   } else if (t == typeid(double)) {
     double d = v;
@@ -245,79 +270,97 @@ void WriteField(Component& c, const FieldInfo& f, int axis, float v) {
   } else if (t == typeid(bool)) {
     bool on = v > 0.5f;
     f.write(c, &on);
-  } else if (t == typeid(Color)) {
-    Color col;
-    f.read(c, &col);
-    (&col.r)[axis] = v;
-    f.write(c, &col);
-  } else if (t == typeid(Vector2)) {
-    Vector2 x;
-    f.read(c, &x);
-    (&x.x)[axis] = v;
-    f.write(c, &x);
-  } else if (t == typeid(Vector3)) {
-    Vector3 x;
-    f.read(c, &x);
-    (&x.x)[axis] = v;
-    f.write(c, &x);
-  } else if (t == typeid(Vector4)) {
-    Vector4 x;
-    f.read(c, &x);
-    (&x.x)[axis] = v;
-    f.write(c, &x);
   }
+}
+
+template <class V>
+void WriteChannels(Component& c, const FieldInfo& f, const float* values, const bool* set, int n) {
+  V x;
+  f.read(c, &x);
+  float* ch = reinterpret_cast<float*>(&x);
+  for (int i = 0; i < n; ++i)
+    if (set[i]) ch[i] = values[i];
+  f.write(c, &x);
+}
+
+void WriteGroup(Component& c, const FieldInfo& f, const float* values, const bool* set) {
+  const std::type_index t = f.valueType;
+  if (!f.write) {
+    nlohmann::json j = f.get(c);
+    for (size_t i = 0; i < 4 && i < j.size(); ++i)
+      if (set[i]) j[i] = values[i];
+    f.set(c, j);
+  } else if (t == typeid(Color)) WriteChannels<Color>(c, f, values, set, 4);
+  else if (t == typeid(Vector2)) WriteChannels<Vector2>(c, f, values, set, 2);
+  else if (t == typeid(Vector3)) WriteChannels<Vector3>(c, f, values, set, 3);
+  else if (t == typeid(Vector4)) WriteChannels<Vector4>(c, f, values, set, 4);
 }
 
 }  // namespace
 
 void PoseMixer::Apply() {
-  for (int i : touched_) {
-    Property& p = properties_[static_cast<size_t>(i)];
+  for (Property& p : properties_) {
     if (!(p.weight > 0)) continue;
     const float v = p.sum / p.weight;
+    p.sum = 0;
+    p.weight = 0;
     switch (p.target) {
-      case PoseMixer::Target::Position:
-      case PoseMixer::Target::Euler:
-      case PoseMixer::Target::Scale: {
+      case Target::Position:
+      case Target::Euler:
+      case Target::Scale: {
         TransformGroup& g = groups_[static_cast<size_t>(p.group)];
-        int kind = static_cast<int>(p.target);
+        const int kind = static_cast<int>(p.target);
         g.dirty[kind] = true;
         g.set[kind][p.axis] = true;
         (&g.values[kind].x)[p.axis] = v;
         break;
       }
-      case PoseMixer::Target::Active: {
-        auto o = p.object.lock();
-        auto* go = static_cast<GameObject*>(o.get());
-        if (go && !go->IsDestroyed() && go->activeSelf() != (v > 0.5f)) go->SetActive(v > 0.5f);
+      case Target::Active: {
+        auto* go = static_cast<GameObject*>(p.raw);
+        if (!p.object.expired() && !go->IsDestroyed() && go->activeSelf() != (v > 0.5f)) go->SetActive(v > 0.5f);
         break;
       }
-      case PoseMixer::Target::Field: {
-        auto o = p.object.lock();
-        auto* c = static_cast<Component*>(o.get());
-        if (c && !c->IsDestroyed()) WriteField(*c, *p.field, p.axis, v);
+      case Target::Field: {
+        if (p.group >= 0) {
+          FieldGroup& g = fieldGroups_[static_cast<size_t>(p.group)];
+          g.dirty = true;
+          g.set[p.axis] = true;
+          g.values[p.axis] = v;
+        } else if (!p.object.expired() && !p.raw->IsDestroyed()) {
+          WriteNumber(*static_cast<Component*>(p.raw), *p.field, v);
+        }
         break;
       }
     }
   }
   for (TransformGroup& g : groups_) {
     if (!g.dirty[0] && !g.dirty[1] && !g.dirty[2]) continue;
-    auto o = g.transform.lock();
-    auto* t = static_cast<Transform*>(o.get());
-    if (t && !t->IsDestroyed()) {
-      auto merge = [&g](int kind, Vector3 current) {
+    Transform* t = g.raw;
+    if (!g.transform.expired() && !t->IsDestroyed()) {
+      // The current value is read only for axes no curve sets (reading Euler
+      // angles back from the rotation costs more than the whole write).
+      auto merge = [&g, t](int kind) {
+        const bool* set = g.set[kind];
+        if (set[0] && set[1] && set[2]) return g.values[kind];
+        Vector3 current = kind == 0 ? t->localPosition() : kind == 1 ? t->localEulerAngles() : t->localScale();
         for (int a = 0; a < 3; ++a)
-          if (g.set[kind][a]) (&current.x)[a] = (&g.values[kind].x)[a];
+          if (set[a]) (&current.x)[a] = (&g.values[kind].x)[a];
         return current;
       };
-      if (g.dirty[0]) t->set_localPosition(merge(0, t->localPosition()));
-      if (g.dirty[1]) t->set_localEulerAngles(merge(1, t->localEulerAngles()));
-      if (g.dirty[2]) t->set_localScale(merge(2, t->localScale()));
+      if (g.dirty[0]) t->set_localPosition(merge(0));
+      if (g.dirty[1]) t->set_localEulerAngles(merge(1));
+      if (g.dirty[2]) t->set_localScale(merge(2));
     }
     for (int k = 0; k < 3; ++k) {
       g.dirty[k] = false;
       for (int a = 0; a < 3; ++a) g.set[k][a] = false;
     }
+  }
+  for (FieldGroup& g : fieldGroups_) {
+    if (!g.dirty) continue;
+    if (!g.component.expired() && !g.raw->IsDestroyed()) WriteGroup(*g.raw, *g.field, g.values, g.set);
+    g.dirty = false;
+    for (bool& x : g.set) x = false;
   }
 }
 

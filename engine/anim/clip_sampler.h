@@ -16,6 +16,7 @@
 #include "engine/core/math.h"
 
 namespace engine {
+class Component;
 class GameObject;
 class Transform;
 struct FieldInfo;
@@ -61,8 +62,8 @@ class PoseMixer {
   PoseMixer(const PoseMixer&) = delete;
   PoseMixer& operator=(const PoseMixer&) = delete;
 
-  // Starts a frame's blend.
-  void Begin();
+  // Starts a frame's blend (Apply leaves the sums cleared: nothing to do).
+  void Begin() {}
   // Adds the clip's values at `clipTime` with `weight`. Curves whose path,
   // component or property does not exist are skipped (logged once per clip and
   // binding).
@@ -76,7 +77,8 @@ class PoseMixer {
   struct Property {
     Target target = Target::Position;
     int axis = 0;    // Transform axis, or channel of a vector or colour field
-    int group = -1;  // Transform properties: their transform's group
+    int group = -1;  // Transform properties and field channels: their group
+    Object* raw = nullptr;  // valid while `object` has not expired
     std::weak_ptr<Object> object;
     const FieldInfo* field = nullptr;
     float sum = 0;
@@ -85,10 +87,20 @@ class PoseMixer {
   };
   // A transform's animated values, written together once per frame.
   struct TransformGroup {
+    Transform* raw = nullptr;
     std::weak_ptr<Object> transform;
     bool dirty[3] = {false, false, false};  // position, euler angles, scale
     Vector3 values[3];
     bool set[3][3] = {};
+  };
+  // The animated channels of one vector or colour field: read and written once.
+  struct FieldGroup {
+    Component* raw = nullptr;
+    std::weak_ptr<Object> component;
+    const FieldInfo* field = nullptr;
+    bool dirty = false;
+    float values[4] = {};
+    bool set[4] = {};
   };
 
  private:
@@ -99,6 +111,7 @@ class PoseMixer {
   struct Bound {
     int revision = -1;
     std::weak_ptr<Object> owner;  // the clip bound (an address can be reused)
+    const AnimationClip* clip = nullptr;
     std::vector<Channel> channels;
   };
   const Bound& Bind(const AnimationClip& clip);
@@ -107,9 +120,10 @@ class PoseMixer {
   GameObject* root_;
   std::vector<Property> properties_;
   std::vector<TransformGroup> groups_;
-  std::unordered_map<const AnimationClip*, Bound> bound_;
+  std::vector<FieldGroup> fieldGroups_;
+  std::unordered_map<const AnimationClip*, Bound> bound_;  // node-based: last_ stays valid
+  Bound* last_ = nullptr;
   std::set<std::string> reported_;
-  std::vector<int> touched_;
 };
 
 }  // namespace engine::anim

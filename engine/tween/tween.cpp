@@ -333,10 +333,22 @@ Vector3 PathTweener::PointAt(float percent) const {
 }
 
 void PathTweener::Apply(float loopTime, int loopIndex, bool) {
-  Vector3 p = PointAt(EasedFactor(loopTime));
+  const float f = EasedFactor(loopTime);
+  Vector3 p = PointAt(f);
   if (loopType_ == LoopType::Incremental && loopIndex > 0 && !samples_.empty())
     p += (samples_.back() - samples_.front()) * static_cast<float>(loopIndex);
   set_(p);
+  if (lookAhead_ > 0 && rotate) {
+    // Near the end the direction comes from just behind, so the last pose
+    // still faces along the path.
+    Vector3 d = f + lookAhead_ <= 1 ? PointAt(f + lookAhead_) - PointAt(f) : PointAt(1) - PointAt(1 - lookAhead_);
+    if (d.magnitude() > 1e-6f) rotate(PathFacing(d, mode_));
+  }
+}
+
+std::shared_ptr<PathTweener> PathTweener::SetLookAhead(float lookAhead) {
+  lookAhead_ = lookAhead > 0 ? std::min(lookAhead, 1.0f) : 0;
+  return std::static_pointer_cast<PathTweener>(shared_from_this());
 }
 
 }  // namespace engine

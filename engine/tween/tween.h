@@ -214,6 +214,12 @@ class PathTweener : public Tween {
   // The position at `percent` (0..1) of the path's length (after start).
   Vector3 PointAt(float percent) const;
   float PathLength() const { return length_; }
+  // Turns the target to face along the path as it moves, toward the point
+  // `lookAhead` (a fraction of the path, > 0) ahead; 0 stops turning. By the
+  // path mode: Sidescroller2D turns +x about z, TopDown2D +z about y, the others
+  // +z with +y kept up. Transform paths (DOPath, DOLocalPath) set `rotate`.
+  std::shared_ptr<PathTweener> SetLookAhead(float lookAhead);
+  std::function<void(Quaternion)> rotate;
 
  protected:
   void Startup() override;
@@ -230,6 +236,7 @@ class PathTweener : public Tween {
   std::vector<Vector3> samples_;   // polyline of the path
   std::vector<float> cumulative_;  // length up to each sample
   float length_ = 0;
+  float lookAhead_ = 0;
 };
 
 // Tweens, intervals and callbacks placed on one timeline. A nested tween is
@@ -330,6 +337,14 @@ std::shared_ptr<PathTweener> DOPath(Transform* t, std::vector<Vector3> waypoints
 std::shared_ptr<PathTweener> DOLocalPath(Transform* t, std::vector<Vector3> waypoints, float duration,
                                          PathType type = PathType::Linear, PathMode mode = PathMode::Full3D,
                                          int resolution = 10);
+// World rotation to Euler angles (degrees), each angle interpolated.
+std::shared_ptr<Tweener<Vector3>> DORotate(Transform* t, Vector3 endEuler, float duration);
+// Spherical interpolation (the shorter arc) from the rotation at the start to
+// `end`; the tween's value runs from 0 to 1.
+std::shared_ptr<Tweener<float>> DORotateQuaternion(Transform* t, Quaternion end, float duration);
+std::shared_ptr<Tweener<float>> DOLocalRotateQuaternion(Transform* t, Quaternion end, float duration);
+// The rotation that faces along direction `d` by the path mode (see SetLookAhead).
+Quaternion PathFacing(Vector3 d, PathMode mode);
 // Kills the transform's tweens; returns how many.
 int DOKill(Transform* t, bool complete = false);
 

@@ -70,6 +70,9 @@ std::shared_ptr<PathTweener> MakePath(Transform* tr, std::vector<Vector3> waypoi
         if (Transform* p = ref.Get()) local ? p->set_localPosition(v) : p->set_position(v);
       },
       std::move(waypoints), duration, type, mode, resolution);
+  t->rotate = [ref, local](Quaternion q) {
+    if (Transform* p = ref.Get()) local ? p->set_localRotation(q) : p->set_rotation(q);
+  };
   t->alive = [ref] { return ref.Get() != nullptr; };
   t->SetTarget(tr);
   Twirl::Register(t);

@@ -12,6 +12,7 @@ void RegisterEngineLua(State& s) {
   RegisterEngineRender(s);
   RegisterEngineUI(s);
   RegisterEngineUIInteraction(s);
+  RegisterEngineAnim(s);
   RegisterEngineSkeleton(s);
   RegisterEngineParticles(s);
   RegisterEnginePhysics(s);

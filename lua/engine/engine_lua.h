@@ -18,6 +18,7 @@ void RegisterEngineServices(State& state);  // preferences, resources, web reque
 void RegisterEngineRender(State& state);    // cameras, renderers, meshes, shaders, materials, render textures
 void RegisterEngineUI(State& state);        // rectangles, canvases, graphics, text, masks, mesh effects
 void RegisterEngineUIInteraction(State& state);  // event system, event data, controls, layout
+void RegisterEngineAnim(State& state);      // curves, clips, Animation, Animator, animation helpers
 void RegisterEngineSkeleton(State& state);  // skeletons, their animation state and track entries
 void RegisterEngineParticles(State& state); // particle systems and their renderer
 void RegisterEnginePhysics(State& state);   // rays, 3D and 2D colliders, point queries

@@ -53,6 +53,22 @@ TEST_F(LuaBehaviourTest, FullLifeCycleInOrderWithSelfAndOwnEnvironment) {
   EXPECT_EQ(seen.substr(seen.size() - 7), "destroy");
 }
 
+TEST_F(LuaBehaviourTest, MessagesReachTheScriptsOwnFunctionsOnly) {
+  // Animation events arrive as messages: the script's own function of that
+  // name gets the text; a global of that name is not reached.
+  WriteResource("Listener.lua.txt", R"(
+    function OnEvent(text) record('event:' .. text) end
+    _G.Sneaky = function() record('global') end)");
+  SceneWith(R"({"LuaFilePath": "Listener"})");
+  StartPlayer({}, "Behaviours");
+  Step();
+  engine::GameObject* holder = Behaviour()->gameObject();
+  EXPECT_TRUE(holder->SendMessage("OnEvent", "pop_done"));
+  EXPECT_FALSE(holder->SendMessage("Sneaky", "x"));
+  EXPECT_FALSE(holder->SendMessage("print", "x"));
+  EXPECT_EQ(Recorder::Joined(), "event:pop_done");
+}
+
 TEST_F(LuaBehaviourTest, OnlyUpdateIsFine) {
   WriteResource("OnlyUpdate.lua.txt", "function update() record('u') end");
   SceneWith(R"({"LuaFilePath": "OnlyUpdate"})");
