@@ -75,7 +75,9 @@ int Animator::Param(const std::string& name, PT type, const char* what) const {
   const_cast<Animator*>(this)->EnsureBound();
   int i = bound_ ? bound_->FindParameter(name) : -1;
   if (i < 0 || bound_->parameters[static_cast<size_t>(i)].type != type) {
-    Debug::LogWarning("Animator on '" + (gameObject() ? gameObject()->name() : std::string()) + "': " + what + " '" +
+    // Once per call and name: controls set their state triggers on every change.
+    if (warned_.insert(std::string(what) + " " + name).second)
+      Debug::LogWarning("Animator on '" + (gameObject() ? gameObject()->name() : std::string()) + "': " + what + " '" +
                       name + "': no " + NameOf(type) + " parameter of that name");
     return -1;
   }
@@ -86,7 +88,9 @@ void Animator::SetTrigger(const std::string& name) {
   if (int i = Param(name, PT::Trigger, "SetTrigger"); i >= 0) values_[static_cast<size_t>(i)].b = true;
 }
 void Animator::ResetTrigger(const std::string& name) {
-  if (int i = Param(name, PT::Trigger, "ResetTrigger"); i >= 0) values_[static_cast<size_t>(i)].b = false;
+  if (!EnsureBound()) return;
+  int i = bound_->FindParameter(name);
+  if (i >= 0 && bound_->parameters[static_cast<size_t>(i)].type == PT::Trigger) values_[static_cast<size_t>(i)].b = false;
 }
 void Animator::SetBool(const std::string& name, bool v) {
   if (int i = Param(name, PT::Bool, "SetBool"); i >= 0) values_[static_cast<size_t>(i)].b = v;

@@ -14,6 +14,7 @@
 // Triggers stay set until a transition consumes them (or ResetTrigger).
 #pragma once
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "engine/anim/clip_sampler.h"
 #include "engine/core/component.h"
 #include "engine/core/enum_names.h"
+#include "engine/ui/controls/animation_trigger_target.h"
 
 namespace engine::anim {
 
@@ -43,7 +45,8 @@ struct AnimatorStateInfo {
   bool IsName(const std::string& name) const;
 };
 
-class Animator : public Component, public AnimationDriver {
+// A selectable control with the Animation transition sets its state triggers here.
+class Animator : public Component, public AnimationDriver, public ui::IAnimationTriggerTarget {
  public:
   Animator();
   ~Animator() override;
@@ -61,8 +64,11 @@ class Animator : public Component, public AnimationDriver {
   // Cross-fades to the state over `duration` seconds.
   bool CrossFade(const std::string& stateName, float duration, int layer = -1);
 
-  void SetTrigger(const std::string& name);
-  void ResetTrigger(const std::string& name);
+  void SetTrigger(const std::string& name) override;
+  // Resetting a trigger the controller does not have is not an error: controls
+  // reset every state trigger, and a controller may use only some of them.
+  void ResetTrigger(const std::string& name) override;
+  bool CanTakeTriggers() const override { return enabled() && runtimeAnimatorController != nullptr; }
   void SetBool(const std::string& name, bool value);
   void SetInteger(const std::string& name, int value);
   void SetFloat(const std::string& name, float value);
@@ -126,6 +132,7 @@ class Animator : public Component, public AnimationDriver {
   std::vector<Value> values_;
   std::unique_ptr<PoseMixer> mixer_;
   unsigned generation_ = 0;
+  mutable std::set<std::string> warned_;
 };
 
 }  // namespace engine::anim

@@ -13,6 +13,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/ui/controls/button.h"
+#include "engine/ui/events/event_data.h"
 #include "tests/engine/anim/support/anim_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -150,6 +152,27 @@ TEST_F(AnimatorTest, UpdateModeChoosesScaledOrUnscaledTime) {
   animator_->set_enabled(false);  // a disabled animator stands still
   Steps(2);
   EXPECT_NEAR(animator_->GetCurrentAnimatorStateInfo(0).normalizedTime, 0, 1e-6f);
+}
+
+TEST_F(AnimatorTest, AButtonsAnimationTransitionDrivesTheAnimator) {
+  vdxtest::LogCapture log;
+  auto* button = go_->AddComponent<ui::Button>();
+  button->set_transition(ui::Selectable::Transition::Animation);
+  Step();
+  ui::PointerEventData press;
+  press.button = ui::InputButton::Left;
+  button->OnPointerDown(press);  // sets "Pressed", resets the other state triggers
+  Steps(2);
+  EXPECT_EQ(State(), "Pressed");
+  button->OnPointerUp(press);
+  button->OnPointerDown(press);
+  Steps(2);
+  // The controller has no "Normal" trigger: said once, however often the
+  // button sets it; resetting the ones it lacks is quiet.
+  EXPECT_EQ(log.Count(LogType::Warning), 1);
+  EXPECT_TRUE(log.Contains(LogType::Warning, "SetTrigger 'Normal': no Trigger parameter of that name"));
+  animator_->set_enabled(false);
+  EXPECT_FALSE(animator_->CanTakeTriggers());
 }
 
 TEST(AnimatorControllerTest, MalformedControllersNameTheAssetAndTheFault) {
