@@ -51,8 +51,10 @@ class HotUpdateLoop : public ::testing::Test {
 };
 
 TEST_F(HotUpdateLoop, NewerPackageIsDownloadedDuringPlayAndRunsAtTheNextStart) {
-  // Run 1: the built-in game plays while its hot-patch script downloads.
-  auto first = PlayChecking(400, {"--screenshot", (game.root() / "before.png").string()});
+  // Run 1: the built-in game plays while its hot-patch script downloads. Paced
+  // frames give the download the same wall time however fast the frames step,
+  // so a loaded machine does not end the run before the last file is in.
+  auto first = PlayChecking(400, {"--realtime", "--screenshot", (game.root() / "before.png").string()});
   ASSERT_EQ(first.exitCode, 0) << first.err.substr(0, 4000);
   EXPECT_TRUE(HotUpdateGame::Has(first.err, "newer package 1.1.2 (running 1.1.1)")) << first.err.substr(0, 4000);
   EXPECT_TRUE(HotUpdateGame::Has(first.err, "package 1.1.2 downloaded; it is used from the next start"));
