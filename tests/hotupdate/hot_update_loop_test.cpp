@@ -84,7 +84,7 @@ TEST_F(HotUpdateLoop, NewerPackageIsDownloadedDuringPlayAndRunsAtTheNextStart) {
 // but never activated: the built-in game runs.
 TEST_F(HotUpdateLoop, UnsignedPackageIsNeverActivated) {
   fs::remove(nginx->root() / "pkg" / "project.manifest.sig");
-  auto first = PlayChecking(3000);
+  auto first = PlayChecking(400, {"--realtime"});
   ASSERT_EQ(first.exitCode, 0) << first.err.substr(0, 4000);
   EXPECT_TRUE(HotUpdateGame::Has(first.err, "package 1.1.2 downloaded"));
   auto second = game.Play(30);
