@@ -21,6 +21,7 @@
 #include "engine/ui/events/event_trigger.h"
 #include "engine/ui/events/graphic_raycaster.h"
 #include "engine/ui/events/input_module.h"
+#include "engine/ui/events/physics_2d_raycaster.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout/fitters.h"
 #include "engine/ui/layout/grid_layout_group.h"
@@ -141,6 +142,10 @@ void RegisterEvents(State& s) {
   Class<GraphicRaycaster, BaseRaycaster>(s, "Engine.GraphicRaycaster")
       .Property("ignoreReversedGraphics", [](const GraphicRaycaster& g) { return g.ignoreReversedGraphics; },
                 [](GraphicRaycaster& g, bool v) { g.ignoreReversedGraphics = v; });
+  Class<Physics2DRaycaster, BaseRaycaster>(s, "Engine.Physics2DRaycaster")
+      .Property("eventMask", [](const Physics2DRaycaster& r) { return r.eventMask; },
+                [](Physics2DRaycaster& r, int v) { r.eventMask = v; })
+      .Property("finalEventMask", &Physics2DRaycaster::finalEventMask);
   Class<EventTrigger, Component>(s, "Engine.EventTrigger")
       // trigger:AddListener(Engine.EventTriggerType.PointerClick, function(data) ... end) -> id
       .Method("AddListener",

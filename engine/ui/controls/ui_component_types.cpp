@@ -10,6 +10,7 @@
 #include "engine/ui/events/event_trigger.h"
 #include "engine/ui/events/graphic_raycaster.h"
 #include "engine/ui/events/input_module.h"
+#include "engine/ui/events/physics_2d_raycaster.h"
 #include "engine/ui/layout/fitters.h"
 #include "engine/ui/layout/grid_layout_group.h"
 #include "engine/ui/layout/horizontal_vertical_layout_group.h"
@@ -98,6 +99,8 @@ ENGINE_REGISTER_COMPONENT(StandaloneInputModule)
 ENGINE_REGISTER_COMPONENT(EventTrigger)
 
 ENGINE_REGISTER_COMPONENT(GraphicRaycaster, r.Field("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics))
+
+ENGINE_REGISTER_COMPONENT(Physics2DRaycaster, r.Field("eventMask", &Physics2DRaycaster::eventMask))
 
 bool UIComponentTypesRegistered() { return ComponentRegistry::Find("ScrollRect") != nullptr; }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/renderers.h"
 #include "engine/ui/events/base_raycaster.h"
 #include "engine/ui/events/execute_events.h"
 #include "engine/ui/events/input_module.h"
@@ -105,7 +106,12 @@ bool EventSystem::RaycastComparer(const RaycastResult& lhs, const RaycastResult&
     rp = rm ? rm->renderOrderPriority() : 0;
     if (lp != rp) return lp > rp;
   }
-  if (lhs.sortingLayer != rhs.sortingLayer) return lhs.sortingLayer > rhs.sortingLayer;
+  if (lhs.sortingLayer != rhs.sortingLayer) {
+    // Results carry layer ids; the layers' place in the list is what orders them.
+    int lv = render::SortingLayer::GetLayerValueFromID(lhs.sortingLayer);
+    int rv = render::SortingLayer::GetLayerValueFromID(rhs.sortingLayer);
+    if (lv != rv) return lv > rv;
+  }
   if (lhs.sortingOrder != rhs.sortingOrder) return lhs.sortingOrder > rhs.sortingOrder;
   if (lhs.depth != rhs.depth && lm == rm) return lhs.depth > rhs.depth;
   if (lhs.distance != rhs.distance) return lhs.distance < rhs.distance;
