@@ -45,7 +45,7 @@ bool IsInstanceOf(const Object* o) {
 // is the base class the record chains to.
 #define VDX_OBJECT_TYPE(Self, Base) VDX_OBJECT_TYPE_NAMED(Self, Base, #Self)
 #define VDX_OBJECT_TYPE_NAMED(Self, Base, Name)                                                       \
-  using ObjectTypeSelf = Self;                                                                        \
+  using ObjectTypeSelf [[maybe_unused]] = Self;                                                       \
   static const ::engine::ObjectType* StaticType() {                                                   \
     static const ::engine::ObjectType type{Name, Base::StaticType(), &::engine::detail::IsInstanceOf<Self>}; \
     return &type;                                                                                     \

@@ -1,5 +1,6 @@
 #include "seeds/util/xxtea.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -20,7 +21,8 @@ std::vector<std::uint32_t> ToWords(const std::uint8_t* data, std::size_t size, b
   std::size_t n = (size + 3) / 4;
   std::vector<std::uint32_t> v(includeLength ? n + 1 : n, 0);
   if constexpr (std::endian::native == std::endian::little) {
-    if (size > 0) std::memcpy(v.data(), data, size);
+    // The bound is the size itself; spelled out so the compiler can see it.
+    if (size > 0) std::memcpy(v.data(), data, std::min(size, v.size() * sizeof(std::uint32_t)));
   } else {
     for (std::size_t i = 0; i < size; ++i) v[i >> 2] |= std::uint32_t(data[i]) << ((i & 3) << 3);
   }

@@ -22,7 +22,7 @@ class SubsystemsTest : public ::testing::Test {
   // A subsystem whose every step records "<name>.<step>".
   Subsystem Recording(const std::string& name) {
     auto rec = [this, name](const char* step) { return [this, name, step] { order.push_back(name + "." + step); }; };
-    return Subsystem{rec("start"), rec("requested"), rec("release"), rec("stop"), rec("rebuild"), rec("shutdown")};
+    return Subsystem{rec("start"), rec("requested"), rec("release"), rec("stop"), rec("rebuild"), rec("shutdown"), {}};
   }
   std::vector<std::string> order;
 };

@@ -27,10 +27,11 @@ class SkeletonBundleTest : public rendertest::RenderTest {
     BundleWriter w("art/hero.ab");
     auto tex = Pattern(skeltest::kExampleAtlasRows);
     EXPECT_TRUE(w.AddAsset("hero_sheet", AssetKind::Texture, tex->EncodeToPNG()));
-    if (withAtlas)
+    if (withAtlas) {
       EXPECT_TRUE(w.AddAsset("hero_atlas", AssetKind::SpriteAtlas,
                              R"({"texture": "hero_sheet", "sprites": {"red": [1, 0, 2, 2], "green": [5, 0, 2, 2],
                                  "blue": [9, 0, 2, 2], "yellow": [13, 0, 2, 2]}})"));
+    }
     EXPECT_TRUE(w.AddAsset("hero", AssetKind::Skeleton, skeletonJson));
     return AssetBundle::LoadFromMemory(w.Build());
   }

@@ -74,7 +74,9 @@ TEST(SeedTableFast, AgreesWithTheGeneralReader) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Outcome(&SeedConfigItem::ParseArray, c.json), Outcome(&SeedConfigItem::ParseArrayGeneral, c.json));
     std::vector<SeedConfigItemPtr> items;
-    if (c.fast) EXPECT_TRUE(seed_detail::ParseSeedTableFast(c.json, items));
+    if (c.fast) {
+      EXPECT_TRUE(seed_detail::ParseSeedTableFast(c.json, items));
+    }
   }
 }
 
