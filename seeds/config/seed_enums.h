@@ -1,5 +1,9 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <utility>
 
 #include "engine/core/enum_names.h"
 
@@ -49,6 +53,16 @@ constexpr auto EnumNames(ESeedDifficulty) {
   return engine::MakeEnumNames<ESeedDifficulty>({{"Temp", Temp}, {"Difficulty1", Difficulty1},
       {"Difficulty2", Difficulty2}, {"Difficulty3", Difficulty3}, {"Difficulty4", Difficulty4},
       {"Difficulty5", Difficulty5}, {"Difficulty6", Difficulty6}, {"Newbie", Newbie}});
+}
+
+// The names and numbers of a seed enum as the table readers match them, made
+// from the enum's one name table above.
+template <class E>
+constexpr auto SeedEnumTable() {
+  constexpr auto names = EnumNames(E{});
+  std::array<std::pair<std::string_view, std::int32_t>, names.size()> out{};
+  for (std::size_t i = 0; i < names.size(); ++i) out[i] = {names[i].name, static_cast<std::int32_t>(names[i].value)};
+  return out;
 }
 
 class SeedConfigItem;

@@ -20,25 +20,8 @@ enum Field : int { kSeedId, kDrawSort, kDrawType, kSeedTep, kDateId, kRankId, kW
 constexpr std::array<std::string_view, kFieldCount> kFieldNames{"seed_id", "draw_sort", "draw_type", "seed_tep",
                                                                 "date_id", "rank_id",   "ws_tep"};
 
-constexpr std::array<std::pair<std::string_view, std::int32_t>, 6> kSeedTypeNames{{
-    {"Normal_Draw1", 1},
-    {"Normal_Draw3", 2},
-    {"DayChallenge_Draw1", 3},
-    {"DayChallenge_Draw3", 4},
-    {"ActiveNormal_Draw1", 5},
-    {"ActiveNormal_Draw3", 6},
-}};
-
-constexpr std::array<std::pair<std::string_view, std::int32_t>, 8> kDifficultyNames{{
-    {"Temp", 0},
-    {"Difficulty1", 1},
-    {"Difficulty2", 2},
-    {"Difficulty3", 3},
-    {"Difficulty4", 4},
-    {"Difficulty5", 5},
-    {"Difficulty6", 6},
-    {"Newbie", 1000},
-}};
+constexpr auto kSeedTypeNames = SeedEnumTable<ESeedType>();
+constexpr auto kDifficultyNames = SeedEnumTable<ESeedDifficulty>();
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
