@@ -34,21 +34,31 @@ bool SkeletonAnimation::Initialize(bool overwrite) {
   state_.reset();
   data_ = ResolveSkeletonData(skeletonDataAsset, reported_, "SkeletonAnimation on '" + gameObject()->name() + "'");
   if (!data_) return false;
-  skeleton_ = std::make_shared<Skeleton>(data_);
-  state_ = std::make_shared<SkeletonAnimationState>(data_);
-  if (!initialSkinName.empty() && !skeleton_->SetSkin(initialSkinName))
-    Debug::LogWarning("skeleton '" + data_->assetName() + "' has no skin '" + initialSkinName + "'");
-  skeleton_->SetSlotsToSetupPose();
-  if (!AnimationName.empty()) state_->SetAnimation(0, AnimationName, loop);
+  StartSkeleton(data_, initialSkinName, AnimationName, loop, skeleton_, state_);
   Update(0);
   return true;
 }
 
+void StartSkeleton(const std::shared_ptr<SkeletonData>& data, const std::string& skinName,
+                   const std::string& animationName, bool loop, std::shared_ptr<Skeleton>& skeleton,
+                   std::shared_ptr<SkeletonAnimationState>& state) {
+  skeleton = std::make_shared<Skeleton>(data);
+  state = std::make_shared<SkeletonAnimationState>(data);
+  if (!skinName.empty() && !skeleton->SetSkin(skinName))
+    Debug::LogWarning("skeleton '" + data->assetName() + "' has no skin '" + skinName + "'");
+  skeleton->SetSlotsToSetupPose();
+  if (!animationName.empty()) state->SetAnimation(0, animationName, loop);
+}
+
+void StepSkeleton(SkeletonAnimationState& state, Skeleton& skeleton, float deltaTime) {
+  state.Update(deltaTime);
+  state.Apply(skeleton);
+  skeleton.UpdateWorldTransform();
+}
+
 void SkeletonAnimation::Update(float deltaTime) {
   if (!skeleton_) return;
-  state_->Update(deltaTime);
-  state_->Apply(*skeleton_);
-  skeleton_->UpdateWorldTransform();
+  StepSkeleton(*state_, *skeleton_, deltaTime);
 }
 
 std::string SkeletonAnimation::currentAnimationName() const {

@@ -68,5 +68,12 @@ class SkeletonAnimation : public render::Renderer {
 // Shared by the world and UI skeletons: data from the asset, reported once.
 std::shared_ptr<SkeletonData> ResolveSkeletonData(const std::shared_ptr<SkeletonAsset>& asset,
                                                   const SkeletonAsset*& reported, const std::string& owner);
+// Shared by both: a skeleton and its animation state made from data, in the
+// setup pose with the given skin, the starting animation on track 0 (if any).
+void StartSkeleton(const std::shared_ptr<SkeletonData>& data, const std::string& skinName,
+                   const std::string& animationName, bool loop, std::shared_ptr<Skeleton>& skeleton,
+                   std::shared_ptr<SkeletonAnimationState>& state);
+// Shared by both: advance the state by deltaTime and pose the skeleton from it.
+void StepSkeleton(SkeletonAnimationState& state, Skeleton& skeleton, float deltaTime);
 
 }  // namespace engine::anim

@@ -24,21 +24,14 @@ bool SkeletonGraphic::Initialize(bool overwrite) {
   SetVerticesDirty();
   SetMaterialDirty();
   if (!data_) return false;
-  skeleton_ = std::make_shared<Skeleton>(data_);
-  state_ = std::make_shared<SkeletonAnimationState>(data_);
-  if (!initialSkinName.empty() && !skeleton_->SetSkin(initialSkinName))
-    Debug::LogWarning("skeleton '" + data_->assetName() + "' has no skin '" + initialSkinName + "'");
-  skeleton_->SetSlotsToSetupPose();
-  if (!startingAnimation.empty()) state_->SetAnimation(0, startingAnimation, startingLoop);
+  StartSkeleton(data_, initialSkinName, startingAnimation, startingLoop, skeleton_, state_);
   Update(0);
   return true;
 }
 
 void SkeletonGraphic::Update(float deltaTime) {
   if (!skeleton_) return;
-  state_->Update(deltaTime);
-  state_->Apply(*skeleton_);
-  skeleton_->UpdateWorldTransform();
+  StepSkeleton(*state_, *skeleton_, deltaTime);
   SetVerticesDirty();
 }
 
