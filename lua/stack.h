@@ -8,6 +8,7 @@
 //                                      table converts into a proxy
 //   std::optional<T>                   nil / absent <-> empty
 //   std::vector<T>                     array tables
+//   std::map / std::unordered_map      tables keyed like the map (copies)
 //   std::function<R(A...)>, Function   script functions as callbacks (a host
 //                                      std::function pushed to Lua is a function)
 //   Table, Ref                         any table / any value held by the host
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <functional>
 #include <optional>
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "lua/box.h"
+#include "lua/error.h"
 #include "lua/protected_call.h"
 #include "lua/ref.h"
 
@@ -244,6 +247,66 @@ struct Stack<std::vector<T>> {
   }
   static bool Is(lua_State* L, int i) { return lua_istable(L, i); }
 };
+
+// Maps cross as fresh tables keyed like the map (copies, as lists are): a
+// script that changes the table changes only its copy, and assigning a table
+// to a writable map field replaces the host's map with a converted copy. Bound
+// objects among the values cross as their own conversion says: a shared_ptr
+// shares ownership, so the object stays alive while Lua holds it even after
+// the host dropped it. A live view was not chosen: the host's maps change under
+// running work (downloads, loads), and a view would dangle the moment the map
+// or its owner goes.
+namespace detail {
+template <class M>
+struct MapStack {
+  using K = typename M::key_type;
+  using V = typename M::mapped_type;
+  static void Push(lua_State* L, const M& m) {
+    lua_createtable(L, 0, static_cast<int>(m.size()));
+    for (const auto& [k, v] : m) {
+      lua::Push(L, k);
+      lua::Push(L, v);
+      lua_rawset(L, -3);
+    }
+  }
+  static M Get(lua_State* L, int i) {
+    if (!lua_istable(L, i)) ThrowTypeError(L, i, "table");
+    const int abs = i > 0 ? i : lua_gettop(L) + i + 1;
+    M out;
+    struct Restore {
+      lua_State* L;
+      int top;
+      ~Restore() { lua_settop(L, top); }
+    } restore{L, lua_gettop(L)};
+    lua_pushnil(L);
+    while (lua_next(L, abs)) {
+      // Key and value are converted from copies: converting the key in place
+      // (a number read as text) would break the traversal.
+      lua_pushvalue(L, -2);
+      lua_pushvalue(L, -2);
+      try {
+        K key = Stack<K>::Get(L, -2);
+        V value = Stack<V>::Get(L, -1);
+        out.insert_or_assign(std::move(key), std::move(value));
+      } catch (const ArgError& e) {
+        lua_pushvalue(L, -2);
+        const std::string key = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER
+                                    ? std::string(lua_tostring(L, -1))
+                                    : TypeNameAt(L, -1);
+        throw ArgError(abs, "entry [" + key + "]: " + e.what());
+      }
+      lua_pop(L, 3);
+    }
+    return out;
+  }
+  static bool Is(lua_State* L, int i) { return lua_istable(L, i); }
+};
+}  // namespace detail
+
+template <class K, class V, class C, class A>
+struct Stack<std::map<K, V, C, A>> : detail::MapStack<std::map<K, V, C, A>> {};
+template <class K, class V, class H, class E, class A>
+struct Stack<std::unordered_map<K, V, H, E, A>> : detail::MapStack<std::unordered_map<K, V, H, E, A>> {};
 
 // Byte arrays travel as Lua strings (binary-safe); a table of numbers 0..255 is
 // accepted too.
