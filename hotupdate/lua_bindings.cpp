@@ -1,10 +1,14 @@
 #include "hotupdate/lua_bindings.h"
 
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "engine/core/component.h"
 #include "hotupdate/down_load_manager.h"
 #include "hotupdate/hot_candy_manager.h"
+#include "hotupdate/package_files.h"
 #include "lua/lua.h"
 
 namespace VDX {
@@ -16,6 +20,36 @@ using N = const std::string&;
 
 double Seconds(DownLoadManager::Clock::time_point t) {
   return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
+
+using ItemPtr = std::shared_ptr<DownLoadItem>;
+using ScriptItemCallback = std::function<void(ItemPtr)>;
+
+// A transfer a script started: the frame keeps the item alive until the
+// transfer ends, whether or not the script still holds it, and the script's
+// callback gets the item as a shared object it may keep. The base transfer
+// ends without calling back, and so does this.
+engine::Task TransferForScript(ItemPtr item, ScriptItemCallback callback) {
+  bool finished = false;
+  bool* flag = &finished;
+  engine::Task transfer = item->Download([flag](DownLoadItem*) { *flag = true; });
+  co_await std::move(transfer);
+  if (finished && callback) callback(item);
+}
+
+engine::Coroutine StartTransfer(ItemPtr item, ScriptItemCallback callback) {
+  if (!item) throw lua::Error("DownLoadItem:Download: no item");
+  DownLoadManager* manager = DownLoadManager::Instance();
+  if (!manager) throw lua::Error("DownLoadItem:Download: the download manager is not available");
+  return manager->StartCoroutine(TransferForScript(std::move(item), std::move(callback)));
+}
+
+// A script-built transfer writes `<savePath>/<fileName>`: a name that would
+// leave that directory is refused, as the manager refuses it for manifests.
+std::shared_ptr<DownLoadAsset> MakeAsset(N urlBase, N fileName, N savePath, float fileSize) {
+  if (hotupdate::PathInside(savePath, fileName).empty())
+    throw lua::Error("DownLoadAsset: file name '" + fileName + "' leaves the directory " + savePath);
+  return std::make_shared<DownLoadAsset>(urlBase, fileName, savePath, fileSize);
 }
 
 void RegisterDownload(lua::State& s) {
@@ -43,11 +77,23 @@ void RegisterDownload(lua::State& s) {
       .Property("FileLength", &DownLoadItem::FileLength)
       .Property("CurLength", &DownLoadItem::CurLength)
       .Property("StartDownLoad", &DownLoadItem::StartDownLoad)
+      // The transfer's own record: the manager and the transfer rely on where it
+      // points, so only the two counters kept for scripts are writable.
+      .ReadOnlyField("m_Url", &DownLoadItem::m_Url)
+      .ReadOnlyField("m_SavePath", &DownLoadItem::m_SavePath)
+      .ReadOnlyField("m_FileName", &DownLoadItem::m_FileName)
+      .ReadOnlyField("m_SaveFilePath", &DownLoadItem::m_SaveFilePath)
+      .Field("m_FileLength", &DownLoadItem::m_FileLength)
+      .Field("m_CurLength", &DownLoadItem::m_CurLength)
+      .ReadOnlyField("m_StartDownLoad", &DownLoadItem::m_StartDownLoad)
+      .Method("Download", [](ItemPtr self, ScriptItemCallback cb) { return StartTransfer(std::move(self), std::move(cb)); })
       .Method("GetProcess", &DownLoadItem::GetProcess)
       .Method("GetCurLength", &DownLoadItem::GetCurLength)
       .Method("Destory", &DownLoadItem::Destory);
   Class<DownLoadAsset, DownLoadItem>(s, "VDX.DownLoadAsset")
+      .Constructor(&MakeAsset)
       .ReadOnlyField("m_fileSize", &DownLoadAsset::m_fileSize)
+      .ReadOnlyField("m_WebRequest", &DownLoadAsset::m_WebRequest)
       .StaticFunction("CreateFile", &DownLoadAsset::CreateFile);
 
   Class<DownLoadManager, engine::Component>(s, "VDX.DownLoadManager")
@@ -58,6 +104,15 @@ void RegisterDownload(lua::State& s) {
       .ReadOnlyField("mDownLoadPath", &DownLoadManager::mDownLoadPath)
       .Property("resourceManifest", [](DownLoadManager& m) { return m.resourceManifest; })
       .Property("mDownLoadList", [](DownLoadManager& m) { return m.mDownLoadList; })
+      // Fresh copies (see the binding layer's container conversion), read-only:
+      // the running transfers are held by these lists, and a script that
+      // replaced one would free a transfer while it runs.
+      .ReadOnlyField("mDownLoadDic", &DownLoadManager::mDownLoadDic)
+      .ReadOnlyField("mDownPath", &DownLoadManager::mDownPath)
+      .ReadOnlyField("mAwaitDownLoadList", &DownLoadManager::mAwaitDownLoadList)
+      .ReadOnlyField("mLoserDownLoadList", &DownLoadManager::mLoserDownLoadList)
+      .ReadOnlyField("mAlreadyDownDic", &DownLoadManager::mAlreadyDownDic)
+      .Field("LoadOver", &DownLoadManager::LoadOver)
       .Field("mMaxCoroutineCount", &DownLoadManager::mMaxCoroutineCount)
       .ReadOnlyField("mTryDownCount", &DownLoadManager::mTryDownCount)
       .ReadOnlyField("IsStartDownload", &DownLoadManager::IsStartDownload)
@@ -79,7 +134,14 @@ void RegisterDownload(lua::State& s) {
         m.DownLoad(url, downLoadPath, targetPath, data, std::move(cb));
       })
       .Method("CheckDownload", &DownLoadManager::CheckDownload)
-      .Method("StartDownload", &DownLoadManager::StartDownload)
+      // A new attempt empties the running map, which holds the running
+      // transfers: started over them it would free transfers still writing.
+      .Method("StartDownload", [](DownLoadManager& m) {
+        if (!m.mAlreadyDownDic.empty())
+          throw lua::Error("StartDownload: " + std::to_string(m.mAlreadyDownDic.size()) + " transfers are running");
+        m.StartDownload();
+      })
+      .Method("GetDownUrl", [](const DownLoadManager& m, const DownLoadItem& item) { return m.GetDownUrl(item); })
       .Method("CheckItem", &DownLoadManager::CheckItem)
       .StaticFunction("GetStreamingAssetPath", &DownLoadManager::GetStreamingAssetPath);
 }

@@ -69,6 +69,9 @@ foreach(_line IN LISTS _lines)
   string(APPEND _body "| ${_shown} | ${_kind_${_kind}} | ${_text} |\n")
 endforeach()
 
+if(_gaps STREQUAL "")
+  set(_gaps "None: every name in the table is bound.\n")
+endif()
 set(_section "${_begin}\n## Reference\n\nEvery script-visible name, class by class, generated from the table\n`tests/lua/contract/names.txt` by the build target `scripting_reference`\n(`cmake --build --preset default --target scripting_reference`). The test\n`contract.ScriptingReferenceIsCurrent` fails when this section is stale, and\nthe contract test (`lua_contract_tests`) checks every line of the table inside\nthe running player. Every change that binds a name adds its line to the table.\n${_body}\n### Kept from scripts\n\n${_out}\n### Not bound yet\n\n${_gaps}${_end}\n")
 
 file(READ ${PAGE} _page)
