@@ -6,12 +6,64 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_assets.h"
 
 namespace engine::anim {
 
+namespace {
+
+std::string OwnerName(const Component& c) { return c.gameObject() ? c.gameObject()->name() : std::string(); }
+
+// Scene and template files name clips of the bundle they come from.
+std::shared_ptr<AnimationClip> ClipNamed(const Animation& a, const nlohmann::json& j) {
+  if (j.is_null()) return nullptr;
+  std::string error;
+  auto clip = ResolveSceneAsset<AnimationClip>(j.get<std::string>(), error);
+  if (!clip) Debug::LogWarning("Animation on '" + OwnerName(a) + "': " + error);
+  return clip;
+}
+
+nlohmann::json ClipGet(const Animation& a) {
+  return a.clip ? nlohmann::json(NoteSceneAsset(a.clip, TypeOf<AnimationClip>())) : nlohmann::json();
+}
+
+void ClipSet(Animation& a, const nlohmann::json& j) { a.clip = ClipNamed(a, j); }
+
+// Each clip as its asset's name, or {"name": state, "asset": clip} when the
+// state is named otherwise.
+nlohmann::json ClipsGet(const Animation& a) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const auto& s : a.states()) {
+    if (s->name().empty() || !s->clip()) continue;
+    std::string asset = NoteSceneAsset(s->clip(), TypeOf<AnimationClip>());
+    if (asset == s->name())
+      out.push_back(asset);
+    else
+      out.push_back({{"name", s->name()}, {"asset", asset}});
+  }
+  return out;
+}
+
+void ClipsSet(Animation& a, const nlohmann::json& j) {
+  if (!j.is_array()) throw std::invalid_argument("a list of clip names is expected");
+  for (const auto& e : j) {
+    const bool named = e.is_object();
+    const nlohmann::json& asset = named ? e.at("asset") : e;
+    auto clip = ClipNamed(a, asset);
+    if (!clip) continue;
+    a.AddClip(clip, named && e.contains("name") ? e["name"].get<std::string>() : asset.get<std::string>());
+  }
+}
+
+}  // namespace
+
 ENGINE_REGISTER_COMPONENT(Animation, r.Field("playAutomatically", &Animation::playAutomatically)
                                          .Field("wrapMode", &Animation::wrapMode)
-                                         .Field("unscaledTime", &Animation::unscaledTime))
+                                         .Field("unscaledTime", &Animation::unscaledTime)
+                                         .Field("clip", ClipGet, ClipSet)
+                                         .Asset(TypeOf<AnimationClip>())
+                                         .Field("clips", ClipsGet, ClipsSet)
+                                         .Asset(TypeOf<AnimationClip>()))
 
 // ---- AnimationState ----
 

@@ -5,11 +5,33 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_assets.h"
 
 namespace engine::anim {
 
-ENGINE_REGISTER_COMPONENT(Animator,
-                          r.Field("updateMode", &Animator::updateMode).Field("speed", &Animator::speed))
+namespace {
+// Scene and template files name a controller of the bundle they come from.
+nlohmann::json ControllerGet(const Animator& a) {
+  return a.runtimeAnimatorController
+             ? nlohmann::json(NoteSceneAsset(a.runtimeAnimatorController, TypeOf<AnimatorController>()))
+             : nlohmann::json();
+}
+void ControllerSet(Animator& a, const nlohmann::json& j) {
+  if (j.is_null()) {
+    a.runtimeAnimatorController.reset();
+    return;
+  }
+  std::string error;
+  a.runtimeAnimatorController = ResolveSceneAsset<AnimatorController>(j.get<std::string>(), error);
+  if (!a.runtimeAnimatorController)
+    Debug::LogWarning("Animator on '" + (a.gameObject() ? a.gameObject()->name() : std::string()) + "': " + error);
+}
+}  // namespace
+
+ENGINE_REGISTER_COMPONENT(Animator, r.Field("updateMode", &Animator::updateMode)
+                                        .Field("speed", &Animator::speed)
+                                        .Field("runtimeAnimatorController", ControllerGet, ControllerSet)
+                                        .Asset(TypeOf<AnimatorController>()))
 
 namespace {
 using PT = AnimatorControllerParameterType;

@@ -54,6 +54,14 @@ class AssetDecodeContext {
   virtual std::string Origin(const std::string& assetName) const = 0;
 };
 
+class SceneAssets;
+// The assets a template's or scene's component fields name, loaded through the
+// context (engine/core/scene_assets.h); a name that does not load is logged
+// as an error naming `origin` and the field, and left out. Null when the tree
+// names none.
+std::shared_ptr<const SceneAssets> ResolveSceneAssets(const nlohmann::json& tree, AssetDecodeContext& context,
+                                                      const std::string& origin);
+
 struct AssetKindInfo {
   AssetKind kind{};            // the stored byte
   const char* name = nullptr;  // in messages ("cannot decode Texture 'x'")

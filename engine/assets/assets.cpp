@@ -1,5 +1,8 @@
 #include "engine/assets/assets.h"
 #include "engine/assets/bundle_assets.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_assets.h"
 
 #include <png.h>
 
@@ -135,7 +138,17 @@ GameObjectTemplate::GameObjectTemplate(std::shared_ptr<const nlohmann::json> tre
 
 void GameObjectTemplate::OnDestroyNow() {
   tree_.reset();
+  assets_.reset();
   Object::OnDestroyNow();
+}
+
+GameObject* Instantiate(const GameObjectTemplate& tmpl, Transform* parent) {
+  if (!tmpl.tree()) {
+    Debug::LogError("Instantiate: the template '" + tmpl.name() + "' holds no object");
+    return nullptr;
+  }
+  SceneAssetScope scope(tmpl.assets());
+  return Instantiate(*tmpl.tree(), parent);
 }
 
 // ---- types ----

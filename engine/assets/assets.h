@@ -114,20 +114,33 @@ class Sprite : public Object {
   float pixelsPerUnit_ = 100.0f;
 };
 
+class GameObject;
+class SceneAssets;
+class Transform;
+
 // An object template (".prefab.json"): one object tree in the scene file format,
-// instantiated with engine::Instantiate(*tmpl->tree()).
+// instantiated with engine::Instantiate(tmpl) below.
 class GameObjectTemplate : public Object {
  public:
   explicit GameObjectTemplate(std::shared_ptr<const nlohmann::json> tree, std::string name = {});
   VDX_OBJECT_TYPE(GameObjectTemplate, Object)
   const std::shared_ptr<const nlohmann::json>& tree() const { return tree_; }
+  // The assets its fields name (clips, controllers), found in its bundle when
+  // it was decoded; null when it names none.
+  const std::shared_ptr<const SceneAssets>& assets() const { return assets_; }
+  void SetAssets(std::shared_ptr<const SceneAssets> a) { assets_ = std::move(a); }
 
  protected:
   void OnDestroyNow() override;
 
  private:
   std::shared_ptr<const nlohmann::json> tree_;
+  std::shared_ptr<const SceneAssets> assets_;
 };
+
+// A live copy of the template under `parent` (or as a root of the active
+// scene), its asset fields given the assets its bundle holds.
+GameObject* Instantiate(const GameObjectTemplate& tmpl, Transform* parent = nullptr);
 
 // Asset kinds a load may ask for.
 enum class AssetType : int {

@@ -47,6 +47,8 @@ struct FieldInfo {
   std::type_index valueType{typeid(void)};
   std::function<void(const Component&, void* out)> read{};  // *out is a valueType
   std::function<void(Component&, const void* in)> write{};  // *in is a valueType
+  // Set for a field whose value names assets of this type (engine/core/scene_assets.h).
+  const ObjectType* assetType = nullptr;
 };
 
 // A method that messages (GameObject::SendMessage, animation events) reach by
@@ -100,6 +102,14 @@ class ComponentRegistry {
       type_->fields.push_back(FieldInfo{
           name, [get](const Component& c) { return get(static_cast<const T&>(c)); },
           [set](Component& c, const nlohmann::json& j) { set(static_cast<T&>(c), j); }});
+      return *this;
+    }
+
+    // Marks the field added last as naming assets of `type` (a name, an object
+    // with an "asset" member, or a list of those), which the source of a scene
+    // or template resolves (engine/core/scene_assets.h).
+    Builder& Asset(const ObjectType* type) {
+      if (!type_->fields.empty()) type_->fields.back().assetType = type;
       return *this;
     }
 

@@ -8,6 +8,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
 #include "engine/core/player.h"
+#include "engine/core/scene_assets.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 
@@ -343,8 +344,15 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
     Debug::LogError("Instantiate: the object to copy is null");
     return nullptr;
   }
-  json tree = SerializeObject(original);
+  // The copy takes the same assets (clips, controllers) the original names.
+  auto assets = std::make_shared<SceneAssets>();
+  json tree;
+  {
+    SceneAssetScope collect(assets, true);
+    tree = SerializeObject(original);
+  }
   tree["name"] = original->name();
+  SceneAssetScope use{std::shared_ptr<const SceneAssets>(assets)};
   GameObject* go = Instantiate(tree, parent);
   if (go && !parent) {
     // A copy without a parent stands where the original stands in the world.

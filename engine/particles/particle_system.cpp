@@ -10,6 +10,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_assets.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 
@@ -39,9 +40,27 @@ float ParticleValue(std::uint32_t seed, std::uint32_t salt) {
 nlohmann::json SettingsGet(const ParticleSystem& p) { return p.settings; }
 void SettingsSet(ParticleSystem& p, const nlohmann::json& j) { p.settings = j.get<ParticleSettings>(); }
 
+// A particle-system asset of the tree's bundle, named by a scene file: its
+// settings are taken once (written back as "settings" when copied).
+nlohmann::json AssetGet(const ParticleSystem&) { return nullptr; }
+void AssetSet(ParticleSystem& p, const nlohmann::json& j) {
+  if (j.is_null()) return;
+  std::string error;
+  auto asset = ResolveSceneAsset<ParticleSystemAsset>(j.get<std::string>(), error);
+  // Settings that could not be had are not replaced by the defaults' emission.
+  if (!asset) {
+    Debug::LogWarning("ParticleSystem on '" + p.gameObject()->name() + "': " + error + " (not played)");
+    p.settings.main.playOnAwake = false;
+    return;
+  }
+  if (!p.Load(asset)) p.settings.main.playOnAwake = false;
+}
+
 }  // namespace
 
-ENGINE_REGISTER_COMPONENT(ParticleSystem, r.Field("settings", SettingsGet, SettingsSet))
+ENGINE_REGISTER_COMPONENT(ParticleSystem, r.Field("asset", AssetGet, AssetSet)
+                                              .Asset(TypeOf<ParticleSystemAsset>())
+                                              .Field("settings", SettingsGet, SettingsSet))
 
 void ParticleRandom::Seed(std::uint64_t seed) {
   std::uint64_t x = seed;

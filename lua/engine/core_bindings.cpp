@@ -107,7 +107,7 @@ void RegisterEngineCore(State& s) {
       .StaticFunction("Instantiate",
                       [](std::shared_ptr<engine::GameObjectTemplate> tmpl, Transform* parent) -> GameObject* {
                         if (!tmpl || !tmpl->tree()) throw Error("the template to instantiate is null");
-                        return engine::Instantiate(*tmpl->tree(), parent);
+                        return engine::Instantiate(*tmpl, parent);
                       })
       .RawStaticFunction<&IsNullImpl>("IsNull");
 

@@ -69,6 +69,32 @@ TEST_F(LuaBehaviourTest, MessagesReachTheScriptsOwnFunctionsOnly) {
   EXPECT_EQ(Recorder::Joined(), "event:pop_done");
 }
 
+TEST_F(LuaBehaviourTest, EventsOfAPlayingClipReachTheScriptAtTheirFrames) {
+  // The script plays a looping clip on its own object; the clip's events come
+  // to its functions through the animation system, at 1/8-second frames: the
+  // one at 0.5 s on frames 5 and 13, the one at the end on 9 and 17. An event
+  // no function takes is dropped quietly.
+  WriteResource("Dancer.lua.txt", R"(
+    frame = 0
+    function awake()
+      local clip = Engine.AnimationClip.FromJson([=[{"length": 1, "wrapMode": "Loop", "events": [
+        {"time": 1, "functionName": "OnEvent", "stringParameter": "end"},
+        {"time": 0.5, "functionName": "OnEvent", "stringParameter": "half"},
+        {"time": 0.75, "functionName": "NobodyTakesThis", "stringParameter": "x"}]}]=])
+      local anim = self.gameObject:AddComponent("Animation")
+      anim:AddClip(clip, "beat")
+      assert(anim:Play("beat"))
+    end
+    function update() frame = frame + 1 end
+    function OnEvent(text) record(text .. '@' .. frame) end)");
+  SceneWith(R"({"LuaFilePath": "Dancer"})");
+  StartPlayer({}, "Behaviours");
+  Step(17, 0.125f);
+  EXPECT_EQ(Recorder::Joined(), "half@5,end@9,half@13,end@17");
+  EXPECT_TRUE(Logged(engine::LogType::Exception).empty());
+  EXPECT_TRUE(Logged(engine::LogType::Error).empty());
+}
+
 TEST_F(LuaBehaviourTest, OnlyUpdateIsFine) {
   WriteResource("OnlyUpdate.lua.txt", "function update() record('u') end");
   SceneWith(R"({"LuaFilePath": "OnlyUpdate"})");

@@ -2,6 +2,7 @@
 
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_assets.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/render/material.h"
@@ -10,7 +11,28 @@
 
 namespace engine::anim {
 
-ENGINE_REGISTER_COMPONENT(SkeletonAnimation, r.Field("AnimationName", &SkeletonAnimation::AnimationName)
+nlohmann::json SkeletonAssetField(const std::shared_ptr<SkeletonAsset>& asset) {
+  return asset ? nlohmann::json(NoteSceneAsset(asset, TypeOf<SkeletonAsset>())) : nlohmann::json();
+}
+
+std::shared_ptr<SkeletonAsset> SkeletonAssetNamed(const nlohmann::json& j, const std::string& owner) {
+  if (j.is_null()) return nullptr;
+  std::string error;
+  auto asset = ResolveSceneAsset<SkeletonAsset>(j.get<std::string>(), error);
+  if (!asset) Debug::LogWarning(owner + ": " + error);
+  return asset;
+}
+
+namespace {
+nlohmann::json DataGet(const SkeletonAnimation& s) { return SkeletonAssetField(s.skeletonDataAsset); }
+void DataSet(SkeletonAnimation& s, const nlohmann::json& j) {
+  s.skeletonDataAsset = SkeletonAssetNamed(j, "SkeletonAnimation on '" + s.gameObject()->name() + "'");
+}
+}  // namespace
+
+ENGINE_REGISTER_COMPONENT(SkeletonAnimation, r.Field("skeletonDataAsset", DataGet, DataSet)
+                                                 .Asset(TypeOf<SkeletonAsset>())
+                                                 .Field("AnimationName", &SkeletonAnimation::AnimationName)
                                                  .Field("loop", &SkeletonAnimation::loop)
                                                  .Field("timeScale", &SkeletonAnimation::timeScale)
                                                  .Field("initialSkinName", &SkeletonAnimation::initialSkinName)

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/anim/skeleton/animation_state.h"
 #include "engine/anim/skeleton/skeleton_mesh.h"
 #include "engine/render/mesh.h"
@@ -65,6 +67,10 @@ class SkeletonAnimation : public render::Renderer {
   std::vector<std::string> missing_;
 };
 
+// Shared by both: the scene-file form of the skeletonDataAsset field (the
+// asset's name, resolved from the tree's bundle; engine/core/scene_assets.h).
+nlohmann::json SkeletonAssetField(const std::shared_ptr<SkeletonAsset>& asset);
+std::shared_ptr<SkeletonAsset> SkeletonAssetNamed(const nlohmann::json& j, const std::string& owner);
 // Shared by the world and UI skeletons: data from the asset, reported once.
 std::shared_ptr<SkeletonData> ResolveSkeletonData(const std::shared_ptr<SkeletonAsset>& asset,
                                                   const SkeletonAsset*& reported, const std::string& owner);

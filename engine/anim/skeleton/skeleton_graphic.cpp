@@ -4,11 +4,21 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/object_type.h"
 #include "engine/core/time.h"
 
 namespace engine::anim {
 
-ENGINE_REGISTER_COMPONENT(SkeletonGraphic, r.Field("startingAnimation", &SkeletonGraphic::startingAnimation)
+namespace {
+nlohmann::json DataGet(const SkeletonGraphic& s) { return SkeletonAssetField(s.skeletonDataAsset); }
+void DataSet(SkeletonGraphic& s, const nlohmann::json& j) {
+  s.skeletonDataAsset = SkeletonAssetNamed(j, "SkeletonGraphic on '" + s.gameObject()->name() + "'");
+}
+}  // namespace
+
+ENGINE_REGISTER_COMPONENT(SkeletonGraphic, r.Field("skeletonDataAsset", DataGet, DataSet)
+                                               .Asset(TypeOf<SkeletonAsset>())
+                                               .Field("startingAnimation", &SkeletonGraphic::startingAnimation)
                                                .Field("startingLoop", &SkeletonGraphic::startingLoop)
                                                .Field("timeScale", &SkeletonGraphic::timeScale)
                                                .Field("meshScale", &SkeletonGraphic::meshScale)
