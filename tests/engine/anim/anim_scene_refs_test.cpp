@@ -30,16 +30,8 @@ using animtest::EventSink;
 
 namespace {
 
-const char* const kCardTemplate = R"({"objects": [{"name": "Card",
-  "components": [
-    {"type": "EventSink"},
-    {"type": "Animation", "fields": {"clip": "pop", "clips": ["spin", {"name": "twirl", "asset": "spin"}]}}],
-  "children": [
-    {"name": "Shine", "components": [{"type": "SpriteRenderer"}]},
-    {"name": "Button", "components": [{"type": "Animator", "fields": {"runtimeAnimatorController": "button"}}]},
-    {"name": "Hero", "components": [{"type": "SkeletonAnimation",
-      "fields": {"skeletonDataAsset": "hero", "AnimationName": "wave", "loop": true}}]},
-    {"name": "Sparks", "components": [{"type": "ParticleSystem", "fields": {"asset": "sparks"}}]}]}]})";
+// The documented template (docs/animation.md) names every kind.
+std::string CardTemplate() { return animtest::DocExample("template").dump(); }
 
 std::string Flat(const char* name) {
   return std::string(R"({"name": ")") + name + R"(", "length": 1, "curves": []})";
@@ -78,7 +70,7 @@ class AnimSceneRefsTest : public animtest::AnimFixture {
 
 TEST_F(AnimSceneRefsTest, ATemplateFromABundlePlaysTheAssetsItNames) {
   vdxtest::LogCapture log;
-  AssetBundle* bundle = AssetBundle::LoadFromFile(WriteCardBundle(kCardTemplate));
+  AssetBundle* bundle = AssetBundle::LoadFromFile(WriteCardBundle(CardTemplate()));
   ASSERT_NE(bundle, nullptr);
   auto tmpl = bundle->LoadAsset<GameObjectTemplate>("Card");
   ASSERT_NE(tmpl, nullptr);
@@ -88,7 +80,7 @@ TEST_F(AnimSceneRefsTest, ATemplateFromABundlePlaysTheAssetsItNames) {
   GameObject* card = Instantiate(*tmpl);
   ASSERT_NE(card, nullptr);
   auto* anim = card->GetComponent<Animation>();
-  auto* sink = card->GetComponent<EventSink>();
+  auto* sink = card->AddComponent<EventSink>();
   ASSERT_TRUE(anim && sink);
   ASSERT_NE(anim->clip, nullptr);
   EXPECT_EQ(anim->clip->name(), "pop");
@@ -127,10 +119,11 @@ TEST_F(AnimSceneRefsTest, ATemplateFromABundlePlaysTheAssetsItNames) {
 
 TEST_F(AnimSceneRefsTest, ACopyOfTheLiveObjectPlaysTheSameAssets) {
   vdxtest::LogCapture log;
-  AssetBundle* bundle = AssetBundle::LoadFromFile(WriteCardBundle(kCardTemplate));
+  AssetBundle* bundle = AssetBundle::LoadFromFile(WriteCardBundle(CardTemplate()));
   ASSERT_NE(bundle, nullptr);
   GameObject* card = Instantiate(*bundle->LoadAsset<GameObjectTemplate>("Card"));
   ASSERT_NE(card, nullptr);
+  card->AddComponent<EventSink>();
   // A clip a script made, of the same name as one of the bundle's, stays its own.
   auto mine = AnimationClip::Parse(Flat("spin"), "spin");
   card->GetComponent<Animation>()->AddClip(mine, "mine");

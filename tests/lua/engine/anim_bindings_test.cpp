@@ -6,8 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/bundle/asset_bundle.h"
+#include "engine/bundle/bundle_format.h"
 #include "engine/core/log.h"
 #include "engine/core/player.h"
+#include "tests/support/temp_dir.h"
 #include "lua/engine/engine_lua.h"
 #include "lua/lua.h"
 
@@ -131,6 +134,32 @@ TEST_F(AnimBindings, AnimatorFollowsATriggerFromScripts) {
     VDX.UserAnimationHelper.Stop(animator)
     assert(not animator.enabled)
   )");
+}
+
+TEST_F(AnimBindings, ATemplateFromABundlePlaysTheClipItNames) {
+  // The game's path: a template loaded from a bundle file is instantiated by
+  // a script; the clip its Animation names comes from the same bundle.
+  vdxtest::TempDir dir("anim lua");
+  engine::BundleWriter w("ui/badge.ab");
+  ASSERT_TRUE(w.AddAsset("Badge", engine::AssetKind::Template, R"({"objects": [{"name": "Badge",
+    "components": [{"type": "Animation", "fields": {"clip": "grow"}}]}]})"));
+  ASSERT_TRUE(w.AddAsset("grow", engine::AssetKind::AnimationClip, R"({"length": 0.5,
+    "curves": [{"type": "Transform", "property": "localScale.x", "curve": {"keys": [[0, 0, 2, 2], [0.5, 1, 2, 2]]}}]})"));
+  const std::string path = (dir.path() / "badge.ab").string();
+  ASSERT_TRUE(w.WriteFile(path));
+  engine::AssetBundle* bundle = engine::AssetBundle::LoadFromFile(path);
+  ASSERT_NE(bundle, nullptr);
+  state->SetGlobal("template", bundle->LoadAsset<engine::GameObjectTemplate>("Badge"));
+  bundle->Unload(false);
+  Run(R"(badge = Engine.Object.Instantiate(template, nil))");
+  Frames(7);
+  Run(R"(
+    local anim = badge:GetComponent("Animation")
+    assert(anim.clip and anim.clip.name == "grow", "the clip named by the template")
+    assert(not anim:IsPlaying("grow"), "played once at start, to its end")
+    assert(math.abs(badge.transform.localScale.x - 1) < 1e-4, badge.transform.localScale.x)
+  )");
+  engine::AssetBundle::UnloadAllAssetBundles(true);
 }
 
 }  // namespace
