@@ -241,7 +241,11 @@ struct Stack<std::vector<T>> {
     for (int k = 1; k <= n; ++k) {
       lua_rawgeti(L, abs, k);
       struct Pop { lua_State* L; ~Pop() { lua_pop(L, 1); } } pop{L};
-      out.push_back(Stack<T>::Get(L, -1));
+      try {
+        out.push_back(Stack<T>::Get(L, -1));
+      } catch (const ArgError& e) {
+        throw ArgError(abs, "entry [" + std::to_string(k) + "]: " + e.what());
+      }
     }
     return out;
   }

@@ -31,6 +31,7 @@ struct Board {
   std::unordered_map<int, bool> flags;
   std::map<std::string, std::shared_ptr<Job>> running;
   std::vector<std::shared_ptr<Job>> queue;
+  std::vector<Job> finished;  // records, copied both ways
 };
 
 class ContainerTest : public ::testing::Test {
@@ -42,7 +43,8 @@ class ContainerTest : public ::testing::Test {
         .Field("byName", &Board::byName)
         .Field("flags", &Board::flags)
         .ReadOnlyField("running", &Board::running)
-        .ReadOnlyField("queue", &Board::queue);
+        .ReadOnlyField("queue", &Board::queue)
+        .Field("finished", &Board::finished);
     state.SetGlobal("board", &board);
   }
   void TearDown() override { EXPECT_EQ(lua_gettop(state), 0); }
@@ -112,6 +114,7 @@ TEST_F(ContainerTest, AWrongEntryNamesItsKeyAndLeavesTheHostAsItWas) {
       {"board.byName = {a = VDX.Job(1, 'a'), b = 5}", "'byName'", "entry [b]: VDX.Job expected, got number"},
       {"board.byName = {[true] = VDX.Job(1, 't')}", "'byName'", "entry [boolean]: string expected, got boolean"},
       {"board.byName = 'nope'", "'byName'", "table expected, got string"},
+      {"board.finished = {VDX.Job(1, 'a'), 7}", "'finished'", "entry [2]: VDX.Job expected, got number"},
   };
   for (const Case& c : cases) {
     const std::string message = ErrorOf(c.code);
