@@ -127,4 +127,32 @@ TEST_F(HotUpdateBindings, AScriptBuiltTransferRefusesANameThatLeavesItsDirectory
   Run(R"(assert(VDX.DownLoadAsset(URL, "deep/inside.bin", DOWN, 1).m_FileName == "deep/inside.bin"))");
 }
 
+// A manifest's lists are fields like a group's: read as copies, replaced by
+// an assignment, which is what the download reads.
+TEST_F(HotUpdateBindings, AManifestsListsAreReplacedByAssignment) {
+  Run(R"(
+    local m = VDX.ProjectManifest()
+    local f = VDX.FileData()
+    f.Name, f.Md5, f.Size = "default_package/a.bytes", "00112233445566778899aabbccddeeff", 3
+    local g = VDX.GroupData()
+    g.Name, g.DataList = "Default", {f}
+    m.GroupList = {g}
+    m.DataList = {f, f}
+    m.DataList[1].Name = "changed only in the copy"
+    assert(#m.DataList == 2 and m.DataList[1].Name == "default_package/a.bytes")
+    assert(m:GetGroupByName("Default").DataList[1].Size == 3)
+    assert(m:HasSame(f))
+    local ok, err = pcall(function() m.DataList = {f, "not a file"} end)
+    assert(not ok and err:find("entry [2]: VDX.FileData expected, got string", 1, true), err)
+    assert(#m.DataList == 2)
+    manifest = m
+  )");
+  auto manifest = state.GetGlobal<std::shared_ptr<VDX::ProjectManifest>>("manifest");
+  ASSERT_TRUE(manifest);
+  ASSERT_EQ(manifest->GroupList.size(), 1u);
+  EXPECT_EQ(manifest->DataList.size(), 2u);
+  EXPECT_EQ(manifest->GroupList[0].DataList[0].Md5, "00112233445566778899aabbccddeeff");
+  Run("manifest = nil");
+}
+
 }  // namespace
