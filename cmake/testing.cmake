@@ -1,3 +1,12 @@
+# Each test's time limit. Sanitizer builds (Debug, shadow memory) run several
+# times slower, and a loaded machine slower still: they get the asan preset's
+# limit, so a slow test is not reported as a failure there.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+  set(VDX_TEST_TIMEOUT 600)
+else()
+  set(VDX_TEST_TIMEOUT 120)
+endif()
+
 # vdx_add_test_suite(<name> SOURCES ... LIBS ... [LABELS ...] [WORKDIR dir] [ENVIRONMENT VAR=value ...])
 # One GoogleTest binary per call; every test case becomes a CTest test.
 function(vdx_add_test_suite name)
@@ -22,7 +31,7 @@ function(vdx_add_test_suite name)
     set(env_property ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${ARG_WORKDIR}
-    PROPERTIES LABELS "${labels}" TIMEOUT 120 ${env_property}
+    PROPERTIES LABELS "${labels}" TIMEOUT ${VDX_TEST_TIMEOUT} ${env_property}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -94,7 +94,8 @@ class HotUpdateGame {
     return {};
   }
 
-  testsupport::ProgramResult Play(int frames = 30, std::vector<std::string> extra = {}) const {
+  testsupport::ProgramResult Play(int frames = 30, std::vector<std::string> extra = {},
+                                  const testsupport::ProgramOptions& options = {}) const {
     std::vector<std::string> args = {PLAYER_EXE, game().string(), "--frames", std::to_string(frames), "--persistent",
                                      persistent().string()};
     // Drawn only when a screenshot is asked for.
@@ -102,7 +103,24 @@ class HotUpdateGame {
     for (const auto& e : extra) shot = shot || e == "--screenshot";
     if (!shot) args.push_back("--no-render");
     args.insert(args.end(), extra.begin(), extra.end());
-    return testsupport::RunProgram(args);
+    return testsupport::RunProgram(args, options);
+  }
+
+  // A run in real time that lasts until `text` is logged (then SIGTERM, the
+  // usual shutdown), at most `maxFrames` frames: however loaded the machine,
+  // the run sees the step it waits for.
+  testsupport::ProgramResult PlayUntil(const std::string& text, std::vector<std::string> extra = {},
+                                       int maxFrames = 6000) const {
+    extra.push_back("--realtime");
+    return Play(maxFrames, std::move(extra), {.stopWhen = text, .timeoutSeconds = maxFrames / 60.0 + 60});
+  }
+  // Ended by PlayUntil's signal through the usual shutdown, with no error logged.
+  static ::testing::AssertionResult StoppedCleanly(const testsupport::ProgramResult& r) {
+    if (!r.stopped) return ::testing::AssertionFailure() << "the awaited line never came:\n" << r.err.substr(0, 4000);
+    if (r.exitCode != 128 + SIGTERM)
+      return ::testing::AssertionFailure() << "exit code " << r.exitCode << "\n" << r.err.substr(0, 4000);
+    if (Has(r.err, "error(s) logged")) return ::testing::AssertionFailure() << r.err.substr(0, 4000);
+    return ::testing::AssertionSuccess();
   }
 
   static std::string Read(const gamefs::path& p) {

@@ -36,6 +36,12 @@ class HotUpdateLoop : public ::testing::Test {
     ::unsetenv("VDX_HOT_UPDATE_URL");
     return r;
   }
+  testsupport::ProgramResult PlayCheckingUntil(const std::string& text, std::vector<std::string> extra = {}) {
+    ::setenv("VDX_HOT_UPDATE_URL", nginx->Url("/pkg").c_str(), 1);
+    auto r = game.PlayUntil(text, std::move(extra));
+    ::unsetenv("VDX_HOT_UPDATE_URL");
+    return r;
+  }
   // The pixel near the screenshot's bottom-left corner, where the felt shows.
   static engine::Color FeltPixel(const fs::path& png) {
     const std::string bytes = HotUpdateGame::Read(png);
@@ -51,11 +57,10 @@ class HotUpdateLoop : public ::testing::Test {
 };
 
 TEST_F(HotUpdateLoop, NewerPackageIsDownloadedDuringPlayAndRunsAtTheNextStart) {
-  // Run 1: the built-in game plays while its hot-patch script downloads. Paced
-  // frames give the download the same wall time however fast the frames step,
-  // so a loaded machine does not end the run before the last file is in.
-  auto first = PlayChecking(400, {"--realtime", "--screenshot", (game.root() / "before.png").string()});
-  ASSERT_EQ(first.exitCode, 0) << first.err.substr(0, 4000);
+  // Run 1: the built-in game plays while its hot-patch script downloads, until
+  // the script reports the package (however long that takes on a loaded machine).
+  auto first = PlayCheckingUntil("package 1.1.2 download", {"--screenshot", (game.root() / "before.png").string()});
+  ASSERT_TRUE(HotUpdateGame::StoppedCleanly(first));
   EXPECT_TRUE(HotUpdateGame::Has(first.err, "newer package 1.1.2 (running 1.1.1)")) << first.err.substr(0, 4000);
   EXPECT_TRUE(HotUpdateGame::Has(first.err, "package 1.1.2 downloaded; it is used from the next start"));
   EXPECT_FALSE(HotUpdateGame::Has(first.out + first.err, "hot-patched scripts"));
@@ -84,8 +89,8 @@ TEST_F(HotUpdateLoop, NewerPackageIsDownloadedDuringPlayAndRunsAtTheNextStart) {
 // but never activated: the built-in game runs.
 TEST_F(HotUpdateLoop, UnsignedPackageIsNeverActivated) {
   fs::remove(nginx->root() / "pkg" / "project.manifest.sig");
-  auto first = PlayChecking(400, {"--realtime"});
-  ASSERT_EQ(first.exitCode, 0) << first.err.substr(0, 4000);
+  auto first = PlayCheckingUntil("package 1.1.2 download");
+  ASSERT_TRUE(HotUpdateGame::StoppedCleanly(first));
   EXPECT_TRUE(HotUpdateGame::Has(first.err, "package 1.1.2 downloaded"));
   auto second = game.Play(30);
   EXPECT_TRUE(HotUpdateGame::Has(second.err, "its signature check failed")) << second.err.substr(0, 4000);

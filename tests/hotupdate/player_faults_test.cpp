@@ -66,6 +66,13 @@ class PlayerFaults : public ::testing::Test {
     ::unsetenv("VDX_HOT_UPDATE_URL");
     return r;
   }
+  // A real-time run until the script reports how the download of 1.1.2 ended
+  // (at most 100 s of frames), so a loaded machine cannot end it early.
+  testsupport::ProgramResult PlayUntilDownloadEnds(const std::string& location, testsupport::ProgramOptions options = {}) {
+    options.stopWhen = "package 1.1.2 download";
+    options.timeoutSeconds = 160;
+    return PlayChecking(location, {"--frames", "6000", "--realtime"}, options);
+  }
   static bool Has(const testsupport::ProgramResult& r, const std::string& what) {
     return HotUpdateGame::Has(r.out + r.err, what);
   }
@@ -110,8 +117,8 @@ TEST_F(PlayerFaults, KilledMidTransferResumesAndCompletesLater) {
   EXPECT_FALSE(fs::exists(game.candy()));
 
   // Run 2 starts on the built-in package and finishes the download.
-  auto second = PlayChecking("/slow/pkg", {"--frames", "480", "--realtime"});
-  EXPECT_EQ(second.exitCode, 0) << second.err.substr(0, 4000);
+  auto second = PlayUntilDownloadEnds("/slow/pkg");
+  EXPECT_TRUE(HotUpdateGame::StoppedCleanly(second));
   EXPECT_FALSE(Has(second, "hot-patched scripts"));
   EXPECT_TRUE(Has(second, "package 1.1.2 downloaded")) << second.err.substr(0, 4000);
   // What was on disk was not sent again.
@@ -127,7 +134,7 @@ TEST_F(PlayerFaults, KilledMidTransferResumesAndCompletesLater) {
 // a run with room completes the update.
 TEST_F(PlayerFaults, DiskFullWhileDownloadingFailsCleanly) {
   ASSERT_EQ(game.MakePackage(nginx->root() / "pkg", "1.1.2", Line("1.1.2"), {}, kBig), "");
-  auto first = PlayChecking("/pkg", {"--frames", "180", "--realtime"}, DiskFullAtOneMiB());
+  auto first = PlayUntilDownloadEnds("/pkg", DiskFullAtOneMiB());
   EXPECT_TRUE(Has(first, "File too large")) << first.err.substr(0, 4000);
   EXPECT_TRUE(Has(first, "package 1.1.2 download failed"));
   EXPECT_TRUE(Has(first, "dealt Klondike"));
@@ -135,7 +142,7 @@ TEST_F(PlayerFaults, DiskFullWhileDownloadingFailsCleanly) {
   EXPECT_FALSE(fs::exists(game.down() / "project.manifest"));
   EXPECT_EQ(LeftOvers(game.persistent(), ".part"), std::vector<std::string>{});
 
-  auto second = PlayChecking("/pkg", {"--frames", "120", "--realtime"});
+  auto second = PlayUntilDownloadEnds("/pkg");
   EXPECT_TRUE(Has(second, "package 1.1.2 downloaded")) << second.err.substr(0, 4000);
   EXPECT_FALSE(Has(second, "hot-patched scripts"));
   auto third = game.Play(30);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -72,14 +73,23 @@ inline int RunWithFileSizeLimit(rlim_t bytes, const std::function<int()>& body) 
 struct ProgramResult {
   int exitCode = -1;  // -1: killed by a signal
   int signal = 0;
+  bool stopped = false;   // stopWhen showed and stopSignal was sent
+  bool timedOut = false;  // killed at the time-out
   std::string out;
   std::string err;
 };
 
 struct ProgramOptions {
-  std::string input;                      // written to the program's standard input
-  std::optional<rlim_t> fileSizeLimit;    // a full disk after this many bytes
-  std::string workDir;                    // empty: the test's own
+  // Initialized in place so that designated initializers may leave any out.
+  std::string input{};                    // written to the program's standard input
+  std::optional<rlim_t> fileSizeLimit{};  // a full disk after this many bytes
+  std::string workDir{};                  // empty: the test's own
+  // Runs that last until something has happened rather than for a time: once
+  // this text shows in either output, stopSignal is sent (once).
+  std::string stopWhen{};
+  int stopSignal = SIGTERM;
+  // SIGKILL after this many seconds (0: none), so that no run hangs a test.
+  double timeoutSeconds = 0;
 };
 
 // Runs argv[0] (a path) with the arguments as given, collecting both outputs.
@@ -112,10 +122,17 @@ inline ProgramResult RunProgram(const std::vector<std::string>& argv, const Prog
     ::fcntl(in[1], F_SETFL, O_NONBLOCK);
   }
   ProgramResult result;
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(options.timeoutSeconds));
   int open = 2;
   while (open > 0 || in[1] >= 0) {
+    if (options.timeoutSeconds > 0 && !result.timedOut && Clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      result.timedOut = true;
+    }
     pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
-    if (::poll(fds, 3, -1) < 0) {
+    if (::poll(fds, 3, options.timeoutSeconds > 0 ? 100 : -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -124,7 +141,13 @@ inline ProgramResult RunProgram(const std::vector<std::string>& argv, const Prog
       char buffer[4096];
       ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
-        (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+        std::string& text = i == 0 ? result.out : result.err;
+        const std::size_t from = text.size() > options.stopWhen.size() ? text.size() - options.stopWhen.size() : 0;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (!options.stopWhen.empty() && !result.stopped && text.find(options.stopWhen, from) != std::string::npos) {
+          ::kill(pid, options.stopSignal);
+          result.stopped = true;
+        }
       } else if (n == 0 || errno != EINTR) {
         ::close(fds[i].fd);
         (i == 0 ? out[0] : err[0]) = -1;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/core/log.h"
+#include "tests/support/child_process.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/player_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -81,6 +82,35 @@ TEST_F(StepUntilTest, StopsAtTheConditionOrAtTheFirstLimit) {
     EXPECT_EQ(held, c.held);
     if (c.stepped >= 0) EXPECT_EQ(stepped, c.stepped);
     else EXPECT_GT(stepped, 0);
+  }
+}
+
+// A run that ends when its output says so, and one that is cut off at the
+// time-out: neither waits for the program's own end.
+TEST(RunProgramTest, StopsWhenTheTextShowsOrAtTheTimeOut) {
+  struct Case {
+    const char* name;
+    const char* script;
+    testsupport::ProgramOptions options;
+    bool stopped, timedOut;
+    int signal, exitCode;
+  };
+  const Case cases[] = {
+      // The shell's trap answers the signal as a program's own shutdown would.
+      {"text on stderr", "trap 'exit 143' TERM; echo ready >&2; while :; do sleep 0.05; done",
+       {.stopWhen = "ready", .timeoutSeconds = 60}, true, false, 0, 143},
+      {"text split across writes", "printf re; sleep 0.2; echo ady; exec sleep 60", {.stopWhen = "ready", .stopSignal = SIGKILL},
+       true, false, SIGKILL, -1},
+      {"text never shows", "echo other; exec sleep 60", {.stopWhen = "ready", .timeoutSeconds = 0.5}, false, true, SIGKILL, -1},
+      {"ends by itself first", "echo done", {.stopWhen = "ready", .timeoutSeconds = 60}, false, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = testsupport::RunProgram({"/bin/sh", "-c", c.script}, c.options);
+    EXPECT_EQ(r.stopped, c.stopped);
+    EXPECT_EQ(r.timedOut, c.timedOut);
+    EXPECT_EQ(r.signal, c.signal);
+    EXPECT_EQ(r.exitCode, c.exitCode);
   }
 }
 
