@@ -59,15 +59,12 @@ TEST(KillSoak, RepeatedKillsDuringADownloadLoseNothing) {
     PlayAndKill(game, nginx.Url("/slow/pkg"), std::chrono::milliseconds(300 + rng() % 1200));
     EXPECT_FALSE(fs::exists(game.candy() / "big/blob.ab")) << "kill " << i;
   }
-  // Runs until the download completes, then the activation.
-  bool downloaded = false;
-  for (int i = 0; i < 20 && !downloaded; ++i) {
-    ::setenv("VDX_HOT_UPDATE_URL", nginx.Url("/slow/pkg").c_str(), 1);
-    auto r = game.Play(300, {"--realtime"});
-    ::unsetenv("VDX_HOT_UPDATE_URL");
-    downloaded = HotUpdateGame::Has(r.err, "package 1.1.2 downloaded");
-  }
-  ASSERT_TRUE(downloaded);
+  // A run until the download completes, then the activation.
+  ::setenv("VDX_HOT_UPDATE_URL", nginx.Url("/slow/pkg").c_str(), 1);
+  auto rest = game.PlayUntil("package 1.1.2 download");
+  ::unsetenv("VDX_HOT_UPDATE_URL");
+  ASSERT_TRUE(HotUpdateGame::StoppedCleanly(rest));
+  ASSERT_TRUE(HotUpdateGame::Has(rest.err, "package 1.1.2 downloaded")) << rest.err.substr(0, 4000);
   // Cut transfers resumed: far less than one whole file per cut was sent.
   EXPECT_LT(nginx.BytesSent("/slow/pkg/big/blob.ab"), kBig * 2);
   auto r = game.Play(30);
