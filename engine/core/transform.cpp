@@ -16,8 +16,13 @@ Vector3 DivideScale(Vector3 a, Vector3 b) { return {SafeDiv(a.x, b.x), SafeDiv(a
 Transform::Transform() { isTransform_ = true; }
 
 void Transform::Changed() {
+  changeCount_.fetch_add(1, std::memory_order_relaxed);
+  MarkChanged();
+}
+
+void Transform::MarkChanged() {
   hasChanged = true;
-  for (Transform* c : children_) c->Changed();
+  for (Transform* c : children_) c->MarkChanged();
 }
 
 Transform* Transform::GetChild(int index) const {

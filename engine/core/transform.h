@@ -1,5 +1,7 @@
 // Position, rotation and scale of a game object, and its place in the hierarchy.
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -63,6 +65,10 @@ class Transform : public Component {
   // Bumped on every change of this transform or an ancestor's; lets observers
   // (layout, renderers) notice moves cheaply.
   bool hasChanged = false;
+  // Changes of any transform so far (a change counts once, whatever it moves
+  // below): caches of values taken from many transforms (the screen boxes of
+  // UI raycasts) compare it to know they are stale.
+  static std::uint64_t changeCount() { return changeCount_.load(std::memory_order_relaxed); }
 
   // ---- internal ----
   void RemoveChildInternal(Transform* child);
@@ -78,6 +84,8 @@ class Transform : public Component {
   void Changed();
 
  private:
+  void MarkChanged();
+  static inline std::atomic<std::uint64_t> changeCount_{0};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vector3 localPosition_{};

@@ -10,6 +10,7 @@
 #include "engine/render/shader.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/layout_element.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/mesh_effect.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/rect_transform_utility.h"
@@ -236,6 +237,12 @@ Vector2 Graphic::PixelAdjustPoint(Vector2 p) const {
   return {l.x, l.y};
 }
 
+void Graphic::set_raycastPadding(Vector4 v) {
+  if (v == raycastPadding_) return;
+  raycastPadding_ = v;
+  NoteRaycastAreaChanged();
+}
+
 bool Graphic::Raycast(Vector2 sp, render::Camera* eventCamera) const {
   if (!isActiveAndEnabled()) return false;
   bool ignoreParentGroups = false;
@@ -339,7 +346,9 @@ void Graphic::OnCanvasHierarchyChanged() {
 
 void GraphicRegistry::RegisterGraphicForCanvas(Canvas* c, Graphic* g) {
   if (!c || !g) return;
-  if (std::find(c->graphics.begin(), c->graphics.end(), g) == c->graphics.end()) c->graphics.push_back(g);
+  if (std::find(c->graphics.begin(), c->graphics.end(), g) != c->graphics.end()) return;
+  c->graphics.push_back(g);
+  NoteRaycastAreaChanged();
 }
 
 void GraphicRegistry::UnregisterGraphicForCanvas(Canvas* c, Graphic* g) {
@@ -348,6 +357,7 @@ void GraphicRegistry::UnregisterGraphicForCanvas(Canvas* c, Graphic* g) {
   if (it == c->graphics.end()) return;
   *it = c->graphics.back();  // order does not matter: drawing walks the hierarchy
   c->graphics.pop_back();
+  NoteRaycastAreaChanged();
 }
 
 const std::vector<Graphic*>& GraphicRegistry::GetGraphicsForCanvas(Canvas* c) {

@@ -50,7 +50,8 @@ class Graphic : public UIBehaviour, public ICanvasElement {
   void set_color(Color c);
   bool raycastTarget = true;
   // Grows (negative) or shrinks the raycast area: left, bottom, right, top.
-  Vector4 raycastPadding{};
+  Vector4 raycastPadding() const { return raycastPadding_; }
+  void set_raycastPadding(Vector4 v);
 
   // The material set on the graphic, or the default one.
   std::shared_ptr<render::Material> material() const { return material_ ? material_ : defaultMaterial(); }
@@ -128,6 +129,7 @@ class Graphic : public UIBehaviour, public ICanvasElement {
   CanvasRenderer canvasRenderer_;
   mutable Ref<Canvas> canvas_;
   Canvas* registeredWith_ = nullptr;
+  Vector4 raycastPadding_{};
   bool vertsDirty_ = false, materialDirty_ = false;
   std::vector<std::function<void()>> layoutCallbacks_, vertsCallbacks_, materialCallbacks_;
 };

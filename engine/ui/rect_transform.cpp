@@ -1,5 +1,7 @@
 #include "engine/ui/rect_transform.h"
 
+#include <atomic>
+
 #include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/ui/ui_behaviour.h"
@@ -16,7 +18,12 @@ void SendTransformParentChanged(Transform* t) {
     if (!IsNull(k)) SendTransformParentChanged(k);
 }
 
+std::atomic<std::uint64_t> g_raycastAreaChanges{0};
+
 }  // namespace
+
+std::uint64_t RaycastAreaChanges() { return g_raycastAreaChanges.load(std::memory_order_relaxed); }
+void NoteRaycastAreaChanged() { g_raycastAreaChanges.fetch_add(1, std::memory_order_relaxed); }
 
 RectTransform::RectTransform() = default;
 
@@ -38,7 +45,6 @@ RectTransform* RectTransform::Ensure(GameObject* go) {
 const Rect& RectTransform::Placed() const {
   if (!placed_) {
     placedIn_ = parentRect();
-  placed_ = true;
     placed_ = true;
   }
   return placedIn_;
@@ -199,6 +205,7 @@ void RectTransform::SetDrivenRectInternal(Vector3 localPos, Vector2 size) {
 
 void RectTransform::Notify(bool rectChanged) {
   if (!rectChanged) return;
+  NoteRaycastAreaChanged();
   ForEachUIBehaviour(gameObject(), [](UIBehaviour& b) { b.OnRectTransformDimensionsChange(); });
   auto kids = children();
   for (Transform* k : kids)

@@ -167,6 +167,12 @@ class RectTransform : public Transform {
   DrivenTransformProperties driven_ = DrivenTransformProperties::None;
 };
 
+// Changes of where graphics take pointer hits that no transform change shows:
+// rectangle sizes and pivots, raycast paddings, the graphic sets of canvases.
+// Raycast caches compare it, with Transform::changeCount(), to know they are stale.
+std::uint64_t RaycastAreaChanges();
+void NoteRaycastAreaChanged();
+
 // Records the properties that a component drives on rectangles, and clears
 // them when the component lets go (disabled, destroyed, or driving others).
 class DrivenRectTransformTracker {

@@ -140,7 +140,7 @@ void RegisterGraphics(State& s) {
   Class<G, ui::UIBehaviour>(s, "Engine.Graphic")
       .Property("color", &G::color, &G::set_color)
       .Field("raycastTarget", &G::raycastTarget)
-      .Field("raycastPadding", &G::raycastPadding)
+      .Property("raycastPadding", &G::raycastPadding, &G::set_raycastPadding)
       .Property("material", [](const G& g) { return g.material(); },
                 [](G& g, std::shared_ptr<engine::render::Material> m) { g.set_material(std::move(m)); })
       .Property("depth", &G::depth)

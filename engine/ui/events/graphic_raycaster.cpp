@@ -56,58 +56,74 @@ bool ContainsLocal(const RectTransform* rt, Vector2 local, Vector4 padding) {
          local.y <= r.yMax() - padding.w;
 }
 
+// The exact test of one graphic at one screen point. Parents' points are
+// kept for the call: siblings share them.
+class ExactTest {
+ public:
+  ExactTest(render::Camera* cam, Vector2 point) : cam_(cam), point_(point) { parents_.clear(); }
+
+  bool Hits(Graphic* g) {
+    if (!g->raycastTarget || g->canvasRenderer().cull || g->depth() == -1) return false;
+    Transform* t = g->transform();
+    if (!t || !RectTransform::StaticType()->IsAssignableFrom(t->GetType())) return false;
+    auto* rt = static_cast<RectTransform*>(t);
+    bool hit = false, decided = false;
+    if (!cam_ && rt->localRotation() == identity_) {
+      const ParentPoint pp = PointIn(rt->parent());
+      if (pp.flat) {
+        Vector3 lp = rt->localPosition(), ls = rt->localScale();
+        hit = ContainsLocal(rt, {SafeDiv(pp.p.x - lp.x, ls.x), SafeDiv(pp.p.y - lp.y, ls.y)}, g->raycastPadding());
+        decided = true;
+      }
+    }
+    if (!decided) hit = RectTransformUtility::RectangleContainsScreenPoint(rt, point_, cam_, g->raycastPadding());
+    if (!hit) return false;
+    if (cam_ && cam_->WorldToScreenPoint(rt->position()).z > cam_->farClipPlane) return false;
+    return g->Raycast(point_, cam_);
+  }
+
+ private:
+  ParentPoint PointIn(const Transform* parent) {
+    if (!parent) return {true, point_};
+    if (parent == lastParent_) return lastPoint_;
+    auto it = parents_.find(parent);
+    if (it == parents_.end()) {
+      ParentPoint made;
+      made.flat = parent->rotation() == identity_;
+      if (made.flat) {
+        Vector3 q = parent->InverseTransformPoint({point_.x, point_.y, 0});
+        made.p = {q.x, q.y};
+      }
+      it = parents_.emplace(parent, made).first;
+    }
+    lastParent_ = parent;
+    lastPoint_ = it->second;
+    return lastPoint_;
+  }
+
+  render::Camera* cam_;
+  Vector2 point_;
+  const Quaternion identity_ = Quaternion::identity();
+  // Siblings usually come one after another: the last parent is kept at hand.
+  const Transform* lastParent_ = nullptr;
+  ParentPoint lastPoint_;
+  static inline absl::flat_hash_map<const Transform*, ParentPoint> parents_;
+};
+
+void SortByDepth(std::vector<Graphic*>& results, size_t first) {
+  std::stable_sort(results.begin() + static_cast<std::ptrdiff_t>(first), results.end(),
+                   [](const Graphic* a, const Graphic* b) { return a->depth() > b->depth(); });
+}
+
 }  // namespace
 
 void GraphicRaycaster::Raycast(render::Camera* cam, Vector2 pointerPosition, const std::vector<Graphic*>& graphics,
                                std::vector<Graphic*>& results) {
-  size_t first = results.size();
-  static absl::flat_hash_map<const Transform*, ParentPoint> parents;
-  parents.clear();
-  // Siblings usually come one after another: the last parent is kept at hand.
-  const Transform* lastParent = nullptr;
-  ParentPoint lastPoint;
-  const Quaternion identity = Quaternion::identity();
-  for (Graphic* g : graphics) {
-    if (!g->raycastTarget || g->canvasRenderer().cull || g->depth() == -1) continue;
-    Transform* t = g->transform();
-    if (!t || !RectTransform::StaticType()->IsAssignableFrom(t->GetType())) continue;
-    auto* rt = static_cast<RectTransform*>(t);
-    bool hit = false, decided = false;
-    if (!cam && rt->localRotation() == identity) {
-      const Transform* parent = rt->parent();
-      ParentPoint pp;
-      if (!parent) {
-        pp = {true, pointerPosition};
-      } else if (parent == lastParent) {
-        pp = lastPoint;
-      } else {
-        auto it = parents.find(parent);
-        if (it == parents.end()) {
-          ParentPoint made;
-          made.flat = parent->rotation() == identity;
-          if (made.flat) {
-            Vector3 q = parent->InverseTransformPoint({pointerPosition.x, pointerPosition.y, 0});
-            made.p = {q.x, q.y};
-          }
-          it = parents.emplace(parent, made).first;
-        }
-        pp = it->second;
-        lastParent = parent;
-        lastPoint = pp;
-      }
-      if (pp.flat) {
-        Vector3 lp = rt->localPosition(), ls = rt->localScale();
-        hit = ContainsLocal(rt, {SafeDiv(pp.p.x - lp.x, ls.x), SafeDiv(pp.p.y - lp.y, ls.y)}, g->raycastPadding);
-        decided = true;
-      }
-    }
-    if (!decided) hit = RectTransformUtility::RectangleContainsScreenPoint(rt, pointerPosition, cam, g->raycastPadding);
-    if (!hit) continue;
-    if (cam && cam->WorldToScreenPoint(rt->position()).z > cam->farClipPlane) continue;
-    if (g->Raycast(pointerPosition, cam)) results.push_back(g);
-  }
-  std::stable_sort(results.begin() + static_cast<std::ptrdiff_t>(first), results.end(),
-                   [](const Graphic* a, const Graphic* b) { return a->depth() > b->depth(); });
+  const size_t first = results.size();
+  ExactTest test(cam, pointerPosition);
+  for (Graphic* g : graphics)
+    if (test.Hits(g)) results.push_back(g);
+  SortByDepth(results, first);
 }
 
 void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<RaycastResult>& resultAppendList) {
@@ -118,7 +134,17 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
   render::Camera* cam = eventCamera();
   Vector2 pos = eventData.position;
   m_RaycastResults.clear();
-  Raycast(cam, pos, graphics, m_RaycastResults);
+  if (!cam) {
+    // Overlay: the screen boxes pick the few graphics worth the exact test.
+    m_Boxes.Refresh(c, graphics);
+    ExactTest test(nullptr, pos);
+    m_Boxes.ForEachCandidate(pos, [&](Graphic* g) {
+      if (test.Hits(g)) m_RaycastResults.push_back(g);
+    });
+    SortByDepth(m_RaycastResults, 0);
+  } else {
+    Raycast(cam, pos, graphics, m_RaycastResults);
+  }
   render::Ray ray;
   if (cam) ray = cam->ScreenPointToRay(Vector3(pos.x, pos.y, 0));
   for (Graphic* g : m_RaycastResults) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ui/events/base_raycaster.h"
+#include "engine/ui/events/graphic_screen_boxes.h"
 
 namespace engine::ui {
 
@@ -25,6 +26,8 @@ class GraphicRaycaster : public BaseRaycaster {
   int renderOrderPriority() const override;
 
   Canvas* canvas() const;
+  // The screen boxes overlay raycasts go through (tests watch them).
+  const GraphicScreenBoxes& screenBoxes() const { return m_Boxes; }
 
   // The graphics of `graphics` hit at `pointerPosition`, highest depth first.
   static void Raycast(render::Camera* eventCamera, Vector2 pointerPosition, const std::vector<Graphic*>& graphics,
@@ -32,6 +35,7 @@ class GraphicRaycaster : public BaseRaycaster {
 
  private:
   std::vector<Graphic*> m_RaycastResults;
+  GraphicScreenBoxes m_Boxes;
 };
 
 }  // namespace engine::ui

@@ -257,7 +257,7 @@ TEST_F(ControlsTest, GraphicRaycastAgreesWithTheRectangleTest) {
       r->set_anchoredPosition({-60.0f + 35 * i, 25.0f * (i % 2)});
       if (i == 3) r->set_localEulerAngles({0, 0, 45});
       auto* g = r->gameObject()->AddComponent<Graphic>();
-      if (i == 2) g->raycastPadding = {5, -4, 3, 2};
+      if (i == 2) g->set_raycastPadding({5, -4, 3, 2});
       graphics.push_back(g);
     }
   }
@@ -270,7 +270,7 @@ TEST_F(ControlsTest, GraphicRaycastAgreesWithTheRectangleTest) {
       GraphicRaycaster::Raycast(nullptr, {x, y}, graphics, got);
       std::set<Graphic*> want;
       for (Graphic* g : graphics)
-        if (RectTransformUtility::RectangleContainsScreenPoint(g->rectTransform(), {x, y}, nullptr, g->raycastPadding) &&
+        if (RectTransformUtility::RectangleContainsScreenPoint(g->rectTransform(), {x, y}, nullptr, g->raycastPadding()) &&
             g->Raycast({x, y}, nullptr))
           want.insert(g);
       EXPECT_EQ(std::set<Graphic*>(got.begin(), got.end()), want) << x << "," << y;
