@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+
+#include <absl/container/inlined_vector.h>
 
 #include "engine/core/log.h"
 #include "engine/core/player.h"
@@ -48,21 +51,39 @@ RectTransform* FindRoot(RectTransform* rect) {
   return root;
 }
 
+// The components of `rect`'s object that are an Iface, held while the
+// callbacks run (a controller may add or remove components); whether each is
+// active is asked just before its turn, as an earlier one may change it.
+template <class Iface>
+using Matches = absl::InlinedVector<std::pair<std::shared_ptr<Component>, Iface*>, 2>;
+
+template <class Iface>
+Matches<Iface> MatchesOf(RectTransform* rect) {
+  Matches<Iface> out;
+  for (auto& c : rect->gameObject()->components())
+    if (auto* e = LayoutCast<Iface>(c.get())) out.emplace_back(c, e);
+  return out;
+}
+
 template <class Iface, class Fn>
 void ForEach(RectTransform* rect, Fn&& fn) {
-  auto comps = rect->gameObject()->components();  // a controller may add components
-  for (auto& c : comps)
-    if (auto* e = LayoutCast<Iface>(c.get()); e && LayoutActive(c.get())) fn(*e);
+  for (auto& [c, e] : MatchesOf<Iface>(rect))
+    if (LayoutActive(c.get())) fn(*e);
+}
+
+template <class Iface>
+bool HasActive(RectTransform* rect) {
+  for (auto& c : rect->gameObject()->components())
+    if (LayoutCast<Iface>(c.get()) && LayoutActive(c.get())) return true;
+  return false;
 }
 
 // Sizes: children before their parent.
 template <class Fn>
 void PerformLayoutCalculation(RectTransform* rect, Fn&& fn) {
   if (!rect || !rect->gameObject()->activeInHierarchy()) return;
-  bool hasGroup = false;
-  ForEach<ILayoutGroup>(rect, [&](ILayoutGroup&) { hasGroup = true; });
   // Only inside layout groups do children's sizes matter.
-  if (hasGroup) {
+  if (HasActive<ILayoutGroup>(rect)) {
     std::vector<Ref<RectTransform>> kids;
     for (Transform* t : rect->children())
       if (RectTransform* r = AsRect(t)) kids.emplace_back(r);
@@ -76,12 +97,15 @@ void PerformLayoutCalculation(RectTransform* rect, Fn&& fn) {
 template <class Fn>
 void PerformLayoutControl(RectTransform* rect, Fn&& fn) {
   if (!rect || !rect->gameObject()->activeInHierarchy()) return;
-  std::vector<ILayoutController*> controllers, others;
-  auto comps = rect->gameObject()->components();
-  for (auto& comp : comps) {
+  absl::InlinedVector<ILayoutController*, 2> controllers, others;
+  // Held while the controllers run: one may add or remove components.
+  absl::InlinedVector<std::shared_ptr<Component>, 2> held;
+  for (auto& comp : rect->gameObject()->components()) {
     if (!LayoutActive(comp.get())) continue;
     if (auto* self = LayoutCast<ILayoutSelfController>(comp.get())) controllers.push_back(self);
     else if (auto* c = LayoutCast<ILayoutController>(comp.get())) others.push_back(c);
+    else continue;
+    held.push_back(comp);
   }
   if (controllers.empty() && others.empty()) return;
   controllers.insert(controllers.end(), others.begin(), others.end());

@@ -31,7 +31,42 @@ float GetLayoutProperty(RectTransform* rect, Fn&& property, float defaultValue) 
   return best;
 }
 
+// One property's winner, as GetLayoutProperty picks it.
+struct Pick {
+  float best = 0;
+  int bestPriority = INT_MIN;
+  void Offer(float v, int priority) {
+    if (v < 0) return;
+    if (priority > bestPriority) {
+      best = v;
+      bestPriority = priority;
+    } else if (priority == bestPriority && v > best) {
+      best = v;
+    }
+  }
+};
+
 }  // namespace
+
+LayoutUtility::Sizes LayoutUtility::GetSizes(RectTransform* rect, int axis) {
+  if (!rect || rect->IsDestroyed() || !rect->gameObject()) return {};
+  Pick min, preferred, flexible;
+  for (auto& c : rect->gameObject()->components()) {
+    auto* e = LayoutCast<ILayoutElement>(c.get());
+    if (!e || !LayoutActive(c.get())) continue;
+    const int priority = e->layoutPriority();
+    if (axis == 0) {
+      min.Offer(e->minWidth(), priority);
+      preferred.Offer(e->preferredWidth(), priority);
+      flexible.Offer(e->flexibleWidth(), priority);
+    } else {
+      min.Offer(e->minHeight(), priority);
+      preferred.Offer(e->preferredHeight(), priority);
+      flexible.Offer(e->flexibleHeight(), priority);
+    }
+  }
+  return {min.best, std::max(min.best, preferred.best), flexible.best};
+}
 
 float LayoutUtility::GetMinSize(RectTransform* r, int axis) { return axis == 0 ? GetMinWidth(r) : GetMinHeight(r); }
 float LayoutUtility::GetPreferredSize(RectTransform* r, int axis) {

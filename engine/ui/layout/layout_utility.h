@@ -44,6 +44,12 @@ float GetFlexibleWidth(RectTransform* rect);
 float GetMinHeight(RectTransform* rect);
 float GetPreferredHeight(RectTransform* rect);
 float GetFlexibleHeight(RectTransform* rect);
+// The three sizes along one axis (0 = x) in one look at the object's
+// components: what GetMinSize, GetPreferredSize and GetFlexibleSize give.
+struct Sizes {
+  float min = 0, preferred = 0, flexible = 0;
+};
+Sizes GetSizes(RectTransform* rect, int axis);
 }  // namespace LayoutUtility
 
 // A base-class member as a member of T, for T's serialized fields.
