@@ -154,6 +154,16 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   OnParentChanged();
 }
 
+void Transform::OnParentChanged() { OnAncestorParentChangedBelow(); }
+
+void Transform::OnAncestorParentChanged() { OnAncestorParentChangedBelow(); }
+
+void Transform::OnAncestorParentChangedBelow() {
+  auto kids = children_;  // a listener may reparent or destroy
+  for (Transform* c : kids)
+    if (!IsNull(c)) c->OnAncestorParentChanged();
+}
+
 Vector3 Transform::TransformPoint(Vector3 local) const {
   Vector3 p = localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
   return parent_ ? parent_->TransformPoint(p) : p;

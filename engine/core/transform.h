@@ -79,12 +79,18 @@ class Transform : public Component {
   void ReplaceInternal(Transform& old);
 
  protected:
-  virtual void OnParentChanged() {}
+  // This transform got a new parent. The base tells the transforms below
+  // (OnAncestorParentChanged), whose place in the hierarchy moved with it.
+  virtual void OnParentChanged();
+  // An ancestor got a new parent. The base passes it on to the children;
+  // UI rectangles tell their components (their canvas may have changed).
+  virtual void OnAncestorParentChanged();
   void OnDestroyNow() override;
   void Changed();
 
  private:
   void MarkChanged();
+  void OnAncestorParentChangedBelow();
   static inline std::atomic<std::uint64_t> changeCount_{0};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;

@@ -233,6 +233,12 @@ void RectTransform::OnParentChanged() {
   Notify(!(rect() == before));
 }
 
+void RectTransform::OnAncestorParentChanged() {
+  // Reached only below a plain transform that moved: a rectangle's own move
+  // already tells its whole subtree. The parent's rectangle stays the same.
+  SendTransformParentChanged(this);
+}
+
 void DrivenRectTransformTracker::Add(Object* driver, RectTransform* rect, DrivenTransformProperties props) {
   if (IsNull(rect)) return;
   rect->SetDrivenInternal(driver, rect->drivenProperties() | props);

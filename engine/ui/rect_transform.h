@@ -142,6 +142,7 @@ class RectTransform : public Transform {
 
  protected:
   void OnParentChanged() override;
+  void OnAncestorParentChanged() override;
 
  private:
   Vector2 AnchorReference(const Rect& parent) const;

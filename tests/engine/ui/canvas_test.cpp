@@ -62,6 +62,35 @@ TEST_F(CanvasFrameTest, GraphicsFollowTheirCanvasOffAndOnAndBetweenCanvases) {
   EXPECT_EQ(Errors(), 0);
 }
 
+// A plain transform between the canvas and the graphics: moving it takes the
+// graphics below (at any depth, under rectangles or not) to the new canvas,
+// and their pointer hits with them.
+TEST_F(CanvasFrameTest, GraphicsBelowAPlainTransformFollowItToAnotherCanvas) {
+  auto* a = GameObject::Create("A")->AddComponent<Canvas>();
+  auto* b = GameObject::Create("B")->AddComponent<Canvas>();
+  auto* holder = GameObject::Create("Holder")->transform();  // no rectangle
+  holder->SetParent(a->transform(), false);
+  auto* near = Child("Near", nullptr, {10, 10});
+  near->SetParent(holder, false);
+  auto* nearImage = near->gameObject()->AddComponent<Image>();
+  auto* plain = GameObject::Create("Plain")->transform();
+  plain->SetParent(holder, false);
+  auto* deep = Child("Deep", nullptr, {10, 10});
+  deep->SetParent(plain, false);
+  auto* deepImage = deep->gameObject()->AddComponent<Image>();
+  ASSERT_EQ(nearImage->canvas(), a);
+  ASSERT_EQ(deepImage->canvas(), a);
+  holder->SetParent(b->transform(), false);
+  for (Image* img : {nearImage, deepImage}) EXPECT_EQ(img->canvas(), b) << img->name();
+  EXPECT_TRUE(GraphicRegistry::GetGraphicsForCanvas(a).empty());
+  EXPECT_EQ(GraphicRegistry::GetGraphicsForCanvas(b).size(), 2u);
+  holder->SetParent(nullptr, false);  // out of every canvas
+  EXPECT_EQ(nearImage->canvas(), nullptr);
+  EXPECT_TRUE(GraphicRegistry::GetGraphicsForCanvas(b).empty());
+  RenderScreen();
+  EXPECT_EQ(Errors(), 0);
+}
+
 TEST_F(CanvasFrameTest, AWorldSpaceCanvasIsDrawnWhereItStandsAndSortedWithSprites) {
   MakeCamera(4, {0, 0, 0, 1});  // 64 pixels over 8 units: 8 pixels per unit
   auto* canvas = GameObject::Create("World")->AddComponent<Canvas>();
