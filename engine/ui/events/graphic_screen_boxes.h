@@ -32,8 +32,10 @@ class GraphicScreenBoxes {
   void ForEachCandidate(Vector2 p, Fn&& fn) const {
     const Box* b = boxes_.data();
     const size_t n = boxes_.size();
+    // One branch per box, nearly never taken: the four tests are combined
+    // without jumps, as a point misses almost every box.
     for (size_t i = 0; i < n; ++i)
-      if (p.x >= b[i].xMin && p.x <= b[i].xMax && p.y >= b[i].yMin && p.y <= b[i].yMax) fn(graphics_[i]);
+      if ((p.x >= b[i].xMin) & (p.x <= b[i].xMax) & (p.y >= b[i].yMin) & (p.y <= b[i].yMax)) fn(graphics_[i]);
   }
 
   // How often the boxes were taken (tests check that a change is noticed).
