@@ -12,6 +12,7 @@
 #include "engine/io/safe_write.h"
 #include "foundation/log.h"
 #include "hotupdate/down_load_manager.h"
+#include "hotupdate/file_workers.h"
 #include "hotupdate/package_files.h"
 #include "platform/sdk_bridge.h"
 
@@ -32,36 +33,26 @@ int StatusOf(const std::string& statusLine) {
   return std::atoi(statusLine.c_str() + sp + 1);
 }
 
-// Streams the body into the partial file. Only a 200 (start over) or a 206 that
-// continues exactly where the partial file ends is written; an error page never
-// is. The validator of the body is kept beside it so that a later transfer may
-// ask for the rest.
+// A body this large keeps its validator beside the partial file, so that a
+// transfer cut off (even by a killed app) asks only for the rest. Smaller
+// files start over: fetching them again costs less than the extra file.
+constexpr std::uint64_t kResumableSize = 1u << 20;
+
+// Streams the body into the partial file, written and digested on a worker
+// (hotupdate::DigestingFileWriter), so the frame thread only hands the bytes
+// on and the file is never read back to be verified. Only a 200 (start over)
+// or a 206 that continues exactly where the partial file ends is written; an
+// error page never is.
 class PartFileHandler : public engine::DownloadHandler {
  public:
-  PartFileHandler(std::string part, std::uint64_t offset, engine::WebRequest* request, bool fileUrl)
-      : part_(std::move(part)), offset_(offset), request_(request), fileUrl_(fileUrl) {}
-  ~PartFileHandler() override { Close(); }
+  PartFileHandler(std::string part, std::uint64_t offset, bool hadInfo, engine::WebRequest* request, bool fileUrl)
+      : part_(std::move(part)), offset_(offset), hadInfo_(hadInfo), request_(request), fileUrl_(fileUrl) {}
 
   void ReceiveContentLength(std::uint64_t) override {}  // never buffered in memory
 
   void ReceiveData(const char* bytes, std::size_t size) override {
     if (!decided_) Decide();
-    if (fd_ < 0 || !error_.empty()) return;
-    while (size > 0) {
-      ssize_t n = ::write(fd_, bytes, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        error_ = part_ + ": " + std::strerror(errno);
-        Close();
-        // A partial file we could not finish writing is not resumed from.
-        std::error_code ec;
-        fs::remove(part_, ec);
-        fs::remove(InfoPath(part_), ec);
-        return;
-      }
-      bytes += n;
-      size -= static_cast<std::size_t>(n);
-    }
+    if (wrote_) writer_.Write(bytes, size);
   }
 
   bool CompleteContent(std::string* error) override {
@@ -69,30 +60,43 @@ class PartFileHandler : public engine::DownloadHandler {
     // Not synced: a downloaded file lost to a power cut fails its digest at
     // the next check and is fetched again; the activation copy is what must
     // be durable, and it is.
-    if (fd_ >= 0 && ::close(fd_) != 0 && error_.empty()) error_ = part_ + ": " + std::strerror(errno);
-    fd_ = -1;
-    Close();
+    writer_.Close();
+    MarkDone();
     if (!error_.empty()) {
       if (error) *error = error_;
       return false;
     }
-    MarkDone();
     return true;
   }
 
-  // Whether the body was taken (a 200 or a matching 206) and written whole so far.
-  bool wrote() const { return wrote_ && error_.empty(); }
-  const std::string& error() const { return error_; }
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+  // Whether the body was taken (a 200 or a matching 206).
+  bool wrote() const { return wrote_; }
+  bool hadInfo() const { return hadInfo_ || wroteInfo_; }
+  // No more bytes; the worker finishes the file.
+  void Close() { writer_.Close(); }
+  bool Settled() const { return writer_.Settled(); }
+  void Wait() const { writer_.Wait(); }
+  // Once settled: why writing the file failed (empty when it did not). A
+  // partial file that could not be written whole is not resumed from.
+  std::string WriteError() {
+    std::string e = writer_.error();
+    if (!e.empty() && !dropped_) {
+      dropped_ = true;
+      std::error_code ec;
+      fs::remove(part_, ec);
+      if (hadInfo()) fs::remove(InfoPath(part_), ec);
+    }
+    return e;
   }
+  // Once settled without an error: the MD5 of the whole file.
+  std::string Md5() const { return writer_.Md5(); }
 
  private:
   void Decide() {
     decided_ = true;
     const int code = fileUrl_ ? 200 : StatusOf(request_->statusLine_);
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+    int flags = O_WRONLY | O_CREAT;
+    std::uint64_t prefix = 0;
     if (code == 206 && offset_ > 0) {
       const std::string range = request_->GetResponseHeader("Content-Range");
       if (range.rfind("bytes " + std::to_string(offset_) + "-", 0) != 0) {
@@ -102,36 +106,39 @@ class PartFileHandler : public engine::DownloadHandler {
         fs::remove(InfoPath(part_), ec);
         return;
       }
-      flags |= O_APPEND;
+      // Read too: the part already there is digested before the rest.
+      flags = O_RDWR | O_APPEND;
+      prefix = offset_;
     } else if (code == 200) {
       flags |= O_TRUNC;
       std::string validator = request_->GetResponseHeader("ETag");
       if (validator.empty() || validator.rfind("W/", 0) == 0) validator = request_->GetResponseHeader("Last-Modified");
+      const std::string length = request_->GetResponseHeader("Content-Length");
+      const bool small = !length.empty() && std::strtoull(length.c_str(), nullptr, 10) < kResumableSize;
       std::error_code ec;
-      if (validator.empty() || fileUrl_) {
-        fs::remove(InfoPath(part_), ec);
+      if (validator.empty() || fileUrl_ || small) {
+        if (hadInfo_) fs::remove(InfoPath(part_), ec);
       } else {
-        engine::SafeWriteFile(InfoPath(part_), validator);
+        wroteInfo_ = engine::SafeWriteFile(InfoPath(part_), validator);
       }
     } else {
       return;  // an error page or an unknown answer: nothing is written
     }
-    fd_ = ::open(part_.c_str(), flags, 0644);
-    if (fd_ < 0) {
-      error_ = part_ + ": " + std::strerror(errno);
-      return;
-    }
+    if (!writer_.Open(part_, flags, prefix, &error_)) return;
     wrote_ = true;
   }
 
   std::string part_;
   std::uint64_t offset_;
+  bool hadInfo_;
   engine::WebRequest* request_;
   bool fileUrl_;
   bool decided_ = false;
   bool wrote_ = false;
-  int fd_ = -1;
+  bool wroteInfo_ = false;
+  bool dropped_ = false;
   std::string error_;
+  hotupdate::DigestingFileWriter writer_;
 };
 
 }  // namespace
@@ -168,14 +175,18 @@ engine::Task DownLoadAsset::Download(DownLoadItemCallback callback) {
   // download directory.
   fs::create_directories(fs::path(m_SaveFilePath).parent_path(), ec);
   resumedFrom = 0;
+  receivedMd5.clear();
   std::string validator;
-  if (!fileUrl && fs::is_regular_file(part, ec)) {
-    engine::ReadWholeFile(InfoPath(part), validator);
+  bool hadInfo = false;
+  if (fs::is_regular_file(part, ec)) {
+    hadInfo = engine::ReadWholeFile(InfoPath(part), validator);
     const auto size = fs::file_size(part, ec);
-    if (!ec && size > 0 && !validator.empty()) resumedFrom = size;
+    if (!fileUrl && !ec && size > 0 && !validator.empty()) resumedFrom = size;
+  } else {
+    hadInfo = fs::exists(InfoPath(part), ec);
   }
   m_WebRequest = engine::WebRequest::Create(m_Url);
-  auto handler = std::make_shared<PartFileHandler>(part, resumedFrom, m_WebRequest.get(), fileUrl);
+  auto handler = std::make_shared<PartFileHandler>(part, resumedFrom, hadInfo, m_WebRequest.get(), fileUrl);
   m_WebRequest->downloadHandler = handler;
   if (resumedFrom > 0) {
     m_WebRequest->SetRequestHeader("Range", "bytes=" + std::to_string(resumedFrom) + "-");
@@ -188,9 +199,28 @@ engine::Task DownLoadAsset::Download(DownLoadItemCallback callback) {
   co_await engine::WaitUntilDone{op};
   m_StartDownLoad = false;
   handler->Close();
-  const auto result = m_WebRequest->result();
+  auto result = m_WebRequest->result();
+  if (result == engine::WebRequestResult::Success && handler->wrote()) {
+    // The worker finishes the file while the frame goes on.
+    if (!handler->Settled()) {
+      engine::WaitUntil settled{[h = handler.get()] { return h->Settled(); }};
+      co_await settled;
+    }
+  } else {
+    // Settled before anything else looks at the partial file (a retry
+    // resumes from its size).
+    handler->Wait();
+  }
+  lastError = m_WebRequest->error();
+  if (result == engine::WebRequestResult::Success) {
+    if (std::string e = handler->WriteError(); !e.empty()) {
+      lastError = e;
+      result = engine::WebRequestResult::DataProcessingError;
+    }
+  } else {
+    handler->WriteError();
+  }
   if (result != engine::WebRequestResult::Success) {
-    lastError = m_WebRequest->error();
     if (m_WebRequest->responseCode() == 416) {
       // The partial file is not a prefix of the server's file: start over.
       fs::remove(part, ec);
@@ -201,8 +231,12 @@ engine::Task DownLoadAsset::Download(DownLoadItemCallback callback) {
       analytics->OnEvent("g_use_down_error", DownErrJson(m_FileName, lastError));
   } else if (handler->wrote()) {
     fs::rename(part, m_SaveFilePath, ec);
-    fs::remove(InfoPath(part), ec);
-    if (ec) Log::E("[DownLoadAsset] " + m_SaveFilePath + ": " + ec.message());
+    if (ec) {
+      Log::E("[DownLoadAsset] " + m_SaveFilePath + ": " + ec.message());
+    } else {
+      receivedMd5 = handler->Md5();
+    }
+    if (handler->hadInfo()) fs::remove(InfoPath(part), ec);
   }
   if (callback) callback(this);
 }

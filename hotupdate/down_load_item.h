@@ -3,6 +3,7 @@
 // and renames it into place once the body is complete; a cut-off transfer is
 // resumed with a range request validated by the entity tag or modification
 // date the server sent, and a server that ignores the range sends it all again.
+// The body is written and digested on a worker thread as it arrives.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -67,6 +68,9 @@ class DownLoadAsset : public DownLoadItem {
   // Bytes of this transfer taken from an earlier cut-off one (0: a full transfer).
   std::uint64_t resumedFrom = 0;
   std::string lastError;
+  // MD5 of the file this transfer put in place, digested as it arrived
+  // (empty when it put none there).
+  std::string receivedMd5;
 };
 
 }  // namespace VDX

@@ -238,7 +238,13 @@ void DownLoadManager::DownloadCallback(DownLoadItem* item) {
   const std::string name = item->FileName();
   auto entry = mDownLoadDic.find(name);
   const fs::path target = hotupdate::PathInside(mDownLoadPath, name);
-  const bool ok = entry != mDownLoadDic.end() && FileMatches(target, entry->second.Md5);
+  // A transfer of ours digested the file as it arrived; any other item's
+  // file is read back.
+  const auto* asset = dynamic_cast<const DownLoadAsset*>(item);
+  const bool ok = entry != mDownLoadDic.end() &&
+                  (asset && !asset->receivedMd5.empty() && asset->SaveFilePath() == target.string()
+                       ? asset->receivedMd5 == entry->second.Md5
+                       : FileMatches(target, entry->second.Md5));
   if (!ok) {
     if (keep) mLoserDownLoadList.push_back(keep);
     Log::I("[HotPatchManager] " + name + "下载失败");

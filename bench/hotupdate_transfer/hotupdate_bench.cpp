@@ -12,7 +12,7 @@
 //              to disk, measured in a child process of its own.
 // Ratio lines come last, from the medians of interleaved pairs.
 //
-//   hotupdate_bench [--rounds N] [--smoke]
+//   hotupdate_bench [--rounds N] [--only download|check|activate] [--smoke]
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -24,7 +24,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -63,10 +62,18 @@ struct Sizes {
 const Sizes kFull{500, 64u << 10, 8, 8u << 20, 5000, 16u << 10, 200u << 20, 64u << 20, 64u << 20};
 const Sizes kSmoke{20, 64u << 10, 1, 1u << 20, 200, 16u << 10, 8u << 20, 4u << 20, 4u << 20};
 
+// Incompressible bytes, eight at a time (splitmix64): making 500 MiB of test
+// data a byte at a time took longer than the measures.
 std::string Bytes(std::size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
+  std::uint64_t x = 0x9e3779b97f4a7c15ull * (seed + 1);
   std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(rng());
+  for (std::size_t i = 0; i < n; i += 8) {
+    std::uint64_t z = (x += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    z ^= z >> 31;
+    std::memcpy(s.data() + i, &z, std::min<std::size_t>(8, n - i));
+  }
   return s;
 }
 
@@ -190,16 +197,19 @@ int RssProbe(const std::string& url, const std::string& name, const std::string&
 int main(int argc, char** argv) {
   const bool smoke = vdxbench::TakeSmokeFlag(argc, argv);
   int rounds = 9;
+  std::string only;  // one comparison alone (profiling); empty: all
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--help")) {
       std::printf(
-          "usage: %s [--rounds N] [--smoke]\n"
+          "usage: %s [--rounds N] [--only download|check|activate] [--smoke]\n"
           "  hot-update download, check, activation, resume and memory against curl, md5sum and cp,\n"
-          "  served by nginx on 127.0.0.1 (needs nginx and curl)\n",
+          "  served by nginx on 127.0.0.1 (needs nginx and curl); --only runs one comparison\n"
+          "  without the resume and memory measures\n",
           argv[0]);
       return 0;
     }
     if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
+    if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
     if (!std::strcmp(argv[i], "--rss-probe") && i + 4 < argc) {
       engine::Debug::SetStderrEnabled(false);
       return RssProbe(argv[i + 1], argv[i + 2], argv[i + 3], static_cast<std::size_t>(std::atoll(argv[i + 4])));
@@ -317,7 +327,7 @@ int main(int argc, char** argv) {
   // then finished by the next one; the server counts what it sent.
   double resumeRatio = -1;
   std::string resumeDetail;
-  {
+  if (only.empty()) {
     const std::string big = Bytes(z.resumeSize, 77);
     WriteFile(nginx.root() / "slow16/resume.bytes", big);
     const std::string m = ManifestText({{"resume.bytes", VDX::MD5::Hex(big), z.resumeSize}});
@@ -348,7 +358,7 @@ int main(int argc, char** argv) {
   // Memory: one large file streamed to disk in a process of its own.
   double rssRatio = -1;
   std::string rssDetail;
-  {
+  if (only.empty()) {
     const std::string big = Bytes(z.rssSize, 99);
     WriteFile(served / "rss.bytes", big);
     auto r = testsupport::RunProgram({vdxbench::SelfPath(), "--rss-probe", nginx.Url("/pkg"), "rss.bytes",
@@ -364,6 +374,13 @@ int main(int argc, char** argv) {
   std::printf("package: %zu files, %.1f MiB; check: %d x %zu KiB; activation: %zu MiB\n", files.size(),
               static_cast<double>(total) / (1 << 20), z.checkFiles, z.checkSize >> 10, z.activateBytes >> 20);
   std::fflush(stdout);
+  if (!only.empty()) {
+    if (only == "download") return vdxbench::CompareAll({download}, smoke);
+    if (only == "check") return vdxbench::CompareAll({check}, smoke);
+    if (only == "activate") return vdxbench::CompareAll({activate}, smoke);
+    std::fprintf(stderr, "hotupdate_bench: --only takes download, check or activate\n");
+    return 2;
+  }
   if (resumeRatio < 0) {
     std::printf("ratio resume bytes: a run failed\n");
     code = 2;
