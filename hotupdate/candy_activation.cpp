@@ -1,6 +1,8 @@
 // The start-up decision and the activation copy of HotCandyManager.
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <filesystem>
 #include <set>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "foundation/composite_format.h"
 #include "foundation/log.h"
 #include "host/build_config.h"
+#include "hotupdate/file_workers.h"
 #include "hotupdate/hot_candy_manager.h"
 #include "hotupdate/package_files.h"
 #include "hotupdate/package_signature.h"
@@ -47,6 +50,18 @@ constexpr const char* kStagedSuffix = ".incoming";
 // leaves the installed package whole, and that package passing its check must
 // not be taken for the activation of the download (which would delete it).
 bool lastCopyComplete = false;
+// The MD5 of every file the last CopyFromDownToCandy put in place, by name:
+// the bytes written, digested as they were copied.
+std::map<std::string, std::string> lastCopyDigests;
+
+// The installed-package check with digests (the resource layer's, its files
+// digested a few at a time), reading again none of `known`.
+bool CandyPackageUsable(const ResConfig* base, const std::map<std::string, std::string>* known = nullptr) {
+  const std::string candy = ResKitUtil::CandyPath();
+  if (!ResKitUtil::CheckCandyAvailable(candy, base, false, false)) return false;
+  auto manifest = ResKitUtil::LoadProjectManifest(candy);
+  return hotupdate::PackageFilesMatch(manifest.get(), candy, known);
+}
 
 std::string Verdict(bool ok) { return ok ? "True" : "False"; }
 
@@ -57,7 +72,7 @@ bool CandyUsableForCurrentArea(const ResConfig* base) {
   if (st.checkGroupNames.empty()) return false;
   const auto saved = st.willDownGroupNames;
   st.willDownGroupNames = st.checkGroupNames;
-  const bool ok = ResKitUtil::CheckCandyAvailable(ResKitUtil::CandyPath(), base, true, false);
+  const bool ok = CandyPackageUsable(base);
   st.willDownGroupNames = saved;
   Log::I("mirk11 avCandy 可用可用 avcandy " + Verdict(ok));
   return ok;
@@ -85,6 +100,8 @@ std::int32_t HotCandyManager::CopyFromDownToCandy() {
   std::vector<std::pair<fs::path, fs::path>> staged;
   bool copied = true;
   lastCopyComplete = false;
+  lastCopyDigests.clear();
+  std::vector<std::pair<fs::path, fs::path>> pairs;
   for (const auto& name : names) {
     const fs::path from = hotupdate::PathInside(down, name);
     const fs::path to = hotupdate::PathInside(candy, name);
@@ -96,13 +113,38 @@ std::int32_t HotCandyManager::CopyFromDownToCandy() {
     // Subdirectories of the package are created inside the candy directory.
     fs::path next = to;
     next += kStagedSuffix;
-    std::string error;
-    if (!hotupdate::CopyFileSafely(from, next, false, &error)) {
-      Log::E("mirk11 copy failed: " + error);
-      copied = false;
-      break;
+    pairs.emplace_back(from, std::move(next));
+  }
+  if (copied) {
+    // A few files at once, each digested as it is copied (one read), so the
+    // check of the candy directory need not read them back. Past the first
+    // failure in list order nothing more is copied.
+    struct Copy {
+      bool ok = false;
+      std::string error;
+      std::string md5;
+    };
+    std::vector<Copy> copies(pairs.size());
+    std::atomic<std::size_t> firstFailure{pairs.size()};
+    hotupdate::ParallelFor(pairs.size(), [&](std::size_t i) {
+      if (i > firstFailure.load(std::memory_order_relaxed)) return;
+      Copy& c = copies[i];
+      c.ok = hotupdate::CopyFileSafely(pairs[i].first, pairs[i].second, false, &c.error, &c.md5);
+      if (!c.ok) {
+        std::size_t cur = firstFailure.load(std::memory_order_relaxed);
+        while (i < cur && !firstFailure.compare_exchange_weak(cur, i, std::memory_order_relaxed)) {
+        }
+      }
+    });
+    const std::size_t failed = firstFailure.load();
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      if (copies[i].ok) staged.emplace_back(pairs[i].second, hotupdate::PathInside(candy, names[i]));
+      if (copies[i].ok && i < failed) lastCopyDigests[names[i]] = copies[i].md5;
     }
-    staged.emplace_back(std::move(next), to);
+    if (failed < pairs.size()) {
+      Log::E("mirk11 copy failed: " + copies[failed].error);
+      copied = false;
+    }
   }
   // Flushed once all are written, in one go where the system can.
   if (copied && !staged.empty()) {
@@ -150,7 +192,8 @@ void HotCandyManager::CheckStartGame() {
   canDownCandy = enough;
   auto base = ResKitUtil::LoadResConfig(engine::Application::streamingAssetsPath());
   const std::string down = ResKitUtil::CandyDownPath();
-  bool downloaded = ResKitUtil::CheckCandyDownAvailable(down, base.get(), true, false);
+  bool downloaded = ResKitUtil::CheckCandyDownAvailable(down, base.get(), false, false) &&
+                    hotupdate::PackageFilesMatch(ResKitUtil::LoadProjectManifest(down).get(), down);
   if (downloaded) {
     // Downloaded code runs only when the package is signed with this build's key.
     std::string why;
@@ -177,8 +220,7 @@ void HotCandyManager::CheckStartGame() {
     CandyEventData event("success", downConfig ? downConfig->resVersion : std::string());
     SendEvent("g_use_candy_start", event.ToJson());
     event.g_ad_count = CopyFromDownToCandy();
-    const bool ok =
-        lastCopyComplete && ResKitUtil::CheckCandyAvailable(ResKitUtil::CandyPath(), base.get(), true, false);
+    const bool ok = lastCopyComplete && CandyPackageUsable(base.get(), &lastCopyDigests);
     Log::I("mirk11 avCandy 复制完成检查一下 avcandy " + Verdict(ok));
     event.g_use_seconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count() /

@@ -11,6 +11,7 @@
 #include "foundation/log.h"
 #include "host/build_config.h"
 #include "host/script_calls.h"
+#include "hotupdate/file_workers.h"
 #include "hotupdate/package_files.h"
 #include "resources/res_kit_util.h"
 
@@ -130,23 +131,36 @@ ProjectManifestPtr DownLoadManager::CheckDownList(const ProjectManifestPtr& mani
     return false;
   };
   if (!fs::is_directory(down, ec)) fs::create_directories(down / ResKitUtil::DEFAULT_GROUP, ec);
-  auto result = std::make_shared<ProjectManifest>();
-  for (const auto& file : manifest->DataList) {
+  // Each file is looked at on a few threads at once (digests and copies are
+  // independent); the list and the log lines follow in manifest order.
+  enum class Outcome { Fetch, Present, Copied, CopyFailed };
+  struct Look {
+    Outcome outcome = Outcome::Fetch;
+    std::string error;
+  };
+  const auto& files = manifest->DataList;
+  std::vector<Look> looks(files.size());
+  hotupdate::ParallelFor(files.size(), [&](std::size_t i) {
+    const FileData& file = files[i];
+    Look& look = looks[i];
     const fs::path from = hotupdate::PathInside(candy, file.Name);
     const fs::path to = hotupdate::PathInside(down, file.Name);
     // A name leaving the package stays on the list: the download refuses it.
-    if (from.empty() || to.empty() || !hasSame(file) || !FileMatches(from, file.Md5)) {
-      result->DataList.push_back(file);
-      continue;
-    }
+    if (from.empty() || to.empty() || !hasSame(file) || !FileMatches(from, file.Md5)) return;
     // The installed file matches the manifest: a copy there with the same
     // bytes has the right digest, and comparing is cheaper than hashing.
-    if (fs::is_regular_file(to, ec) && hotupdate::SameBytes(from, to)) continue;
-    std::string error;
-    if (!hotupdate::CopyFileSafely(from, to, false, &error)) {
-      Log::E("[DownLoadManager] carry-over failed: " + error);
-      result->DataList.push_back(file);  // fetched instead
+    std::error_code fileEc;
+    if (fs::is_regular_file(to, fileEc) && hotupdate::SameBytes(from, to)) {
+      look.outcome = Outcome::Present;
+      return;
     }
+    look.outcome = hotupdate::CopyFileSafely(from, to, false, &look.error) ? Outcome::Copied : Outcome::CopyFailed;
+  });
+  auto result = std::make_shared<ProjectManifest>();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (looks[i].outcome == Outcome::CopyFailed) Log::E("[DownLoadManager] carry-over failed: " + looks[i].error);
+    // A failed carry-over is fetched instead.
+    if (looks[i].outcome == Outcome::Fetch || looks[i].outcome == Outcome::CopyFailed) result->DataList.push_back(files[i]);
   }
   return result;
 }

@@ -7,12 +7,26 @@
 #include <cstring>
 #include <vector>
 
+#include <atomic>
+#include <optional>
+
 #include "engine/io/safe_write.h"
 #include "foundation/md5.h"
+#include "hotupdate/file_workers.h"
+#include "resources/project_manifest.h"
+#include "resources/res_kit_util.h"
 
 namespace fs = std::filesystem;
 
 namespace VDX::hotupdate {
+
+namespace {
+void AtomicMin(std::atomic<std::size_t>& a, std::size_t v) {
+  std::size_t cur = a.load(std::memory_order_relaxed);
+  while (v < cur && !a.compare_exchange_weak(cur, v, std::memory_order_relaxed)) {
+  }
+}
+}  // namespace
 
 fs::path PathInside(const fs::path& root, const std::string& name) {
   if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) return {};
@@ -49,7 +63,7 @@ std::string FileMd5(const fs::path& path) {
   return MD5::FormatMD5(hasher.Final());
 }
 
-bool CopyFileSafely(const fs::path& from, const fs::path& to, bool durable, std::string* error) {
+bool CopyFileSafely(const fs::path& from, const fs::path& to, bool durable, std::string* error, std::string* md5) {
   int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (error) *error = from.string() + ": " + std::strerror(errno);
@@ -59,7 +73,11 @@ bool CopyFileSafely(const fs::path& from, const fs::path& to, bool durable, std:
   options.durable = durable;
   options.createParents = true;
   engine::SafeWriter writer(to, options);
-  std::vector<char> buf(1 << 20);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  // One large buffer per thread, kept: package files come by the hundred.
+  static thread_local std::vector<char> buf(1 << 20);
+  std::optional<Md5Hasher> hasher;
+  if (md5) hasher.emplace();
   bool readOk = true;
   while (writer.ok()) {
     ssize_t n = ::read(fd, buf.data(), buf.size());
@@ -70,6 +88,7 @@ bool CopyFileSafely(const fs::path& from, const fs::path& to, bool durable, std:
       break;
     }
     if (n == 0) break;
+    if (hasher) hasher->Update(buf.data(), static_cast<std::size_t>(n));
     writer.Write(buf.data(), static_cast<std::size_t>(n));
   }
   ::close(fd);
@@ -78,7 +97,51 @@ bool CopyFileSafely(const fs::path& from, const fs::path& to, bool durable, std:
     if (error) *error = writer.error();
     return false;
   }
+  if (md5) *md5 = MD5::FormatMD5(hasher->Final());
   return true;
+}
+
+bool PackageFilesMatch(const ProjectManifest* manifest, const fs::path& root,
+                       const std::map<std::string, std::string>* known) {
+  if (!manifest || manifest->DataList.empty()) return false;
+  const auto& files = manifest->DataList;
+  enum : char { kUnknown, kGood, kBad, kUnread };
+  std::vector<char> verdict(files.size(), kUnknown);
+  // Past the first bad file nothing counts: later files are skipped.
+  std::atomic<std::size_t> firstBad{files.size()};
+  ParallelFor(files.size(), [&](std::size_t i) {
+    if (i > firstBad.load(std::memory_order_relaxed)) return;
+    const FileData& file = files[i];
+    bool good = ResKitUtil::IsSafeRelativeName(file.Name);
+    if (good) {
+      if (known) {
+        if (auto it = known->find(file.Name); it != known->end()) {
+          verdict[i] = it->second == file.Md5 ? kGood : kBad;
+          if (verdict[i] == kBad) AtomicMin(firstBad, i);
+          return;
+        }
+      }
+      const fs::path path = root / file.Name;
+      std::error_code ec;
+      good = fs::is_regular_file(path, ec);
+      if (good) {
+        const std::string digest = FileMd5(path);
+        if (digest.empty()) {
+          verdict[i] = kUnread;
+          AtomicMin(firstBad, i);
+          return;
+        }
+        good = digest == file.Md5;
+      }
+    }
+    verdict[i] = good ? kGood : kBad;
+    if (!good) AtomicMin(firstBad, i);
+  });
+  const std::size_t bad = firstBad.load();
+  if (bad == files.size()) return true;
+  // The reader's own message for a file that is there but cannot be read.
+  if (verdict[bad] == kUnread) MD5::BuildFileMd5((root / files[bad].Name).string());
+  return false;
 }
 
 bool SameBytes(const fs::path& a, const fs::path& b) {

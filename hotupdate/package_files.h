@@ -3,9 +3,14 @@
 // before they are joined to a package directory.
 #pragma once
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace VDX {
+class ProjectManifest;
+}
 
 namespace VDX::hotupdate {
 
@@ -19,8 +24,17 @@ std::string FileMd5(const std::filesystem::path& path);
 // Copies `from` to `to` through the safe writer (durable: file and directory
 // synced), creating missing parent directories. False with *error on failure;
 // the target is then left as it was.
+// With `md5`, the digest of the bytes copied (read once for both).
 bool CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to, bool durable,
-                    std::string* error = nullptr);
+                    std::string* error = nullptr, std::string* md5 = nullptr);
+
+// The digest check of a package: whether every file of `manifest`'s flat list
+// is a regular file under `root` with its MD5 (false for an empty list or a
+// name that leaves `root`). Files are digested a few at a time; a file listed
+// in `known` (name to the MD5 of the bytes just written there) is not read
+// again. Logs nothing but a read failure, as the resource layer's check does.
+bool PackageFilesMatch(const VDX::ProjectManifest* manifest, const std::filesystem::path& root,
+                       const std::map<std::string, std::string>* known = nullptr);
 
 // Whether two files hold the same bytes (false when either cannot be read).
 bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b);
