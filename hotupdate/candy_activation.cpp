@@ -12,6 +12,7 @@
 #include "engine/io/player_prefs.h"
 #include "foundation/composite_format.h"
 #include "foundation/log.h"
+#include "foundation/md5.h"
 #include "host/build_config.h"
 #include "hotupdate/file_workers.h"
 #include "hotupdate/hot_candy_manager.h"
@@ -54,6 +55,122 @@ bool lastCopyComplete = false;
 // the bytes written, digested as they were copied.
 std::map<std::string, std::string> lastCopyDigests;
 
+// The files of a download copied beside their places in the candy directory
+// (`<name>.incoming`), each digested as it was read. The start-up stages the
+// download while it checks its digests (one read of every file for both) and
+// CopyFromDownToCandy then puts the staged files in place.
+struct Staging {
+  bool pending = false;  // staged, waiting for CopyFromDownToCandy
+  bool candyExisted = true;
+  std::vector<std::string> names;
+  std::vector<std::pair<fs::path, fs::path>> staged;  // (incoming, final)
+  std::string failure;                                // the first in list order, as it is logged
+  std::map<std::string, std::string> digests;         // name: MD5 of the bytes staged
+};
+Staging staging;
+
+// The copy list of a download: its manifest's flat list, the manifest, and
+// the signature that goes with the package it covers.
+std::vector<std::string> CopyNames(const ProjectManifest* manifest, const fs::path& down) {
+  std::vector<std::string> names;
+  if (manifest)
+    for (const auto& f : manifest->DataList) names.push_back(f.Name);
+  names.push_back("project.manifest");
+  std::error_code ec;
+  if (fs::is_regular_file(down / PackageSignature::FILE_NAME, ec)) names.push_back(PackageSignature::FILE_NAME);
+  return names;
+}
+
+void AtomicMin(std::atomic<std::size_t>& a, std::size_t v) {
+  std::size_t cur = a.load(std::memory_order_relaxed);
+  while (v < cur && !a.compare_exchange_weak(cur, v, std::memory_order_relaxed)) {
+  }
+}
+
+// Stages `names` from the download, a few files at once; past the first copy
+// failure in list order nothing more is copied (it is logged when the copy is
+// put in place). With `verify` (the download's manifest, whose flat list the
+// names begin with) this is also the download's digest check: false when a
+// file of the flat list is missing or has another MD5, and nothing then stays
+// staged.
+bool Stage(std::vector<std::string> names, const ProjectManifest* verify) {
+  const fs::path candy = ResKitUtil::CandyPath();
+  const fs::path down = ResKitUtil::CandyDownPath();
+  std::error_code ec;
+  staging = Staging{};
+  staging.candyExisted = fs::is_directory(candy, ec);
+  staging.names = std::move(names);
+  const auto& list = staging.names;
+  const std::size_t checked = verify ? std::min(verify->DataList.size(), list.size()) : 0;
+  enum : char { kUnknown, kGood, kBad, kUnread };
+  struct Item {
+    bool copied = false;
+    std::string failure;
+    std::string md5;
+    char verdict = kUnknown;
+  };
+  std::vector<Item> items(list.size());
+  std::atomic<std::size_t> firstFailure{list.size()};
+  std::atomic<std::size_t> firstBad{list.size()};
+  hotupdate::ParallelFor(list.size(), [&](std::size_t i) {
+    if (i > firstBad.load(std::memory_order_relaxed)) return;  // the download is no good already
+    Item& item = items[i];
+    const std::string& name = list[i];
+    const fs::path from = hotupdate::PathInside(down, name);
+    const fs::path to = hotupdate::PathInside(candy, name);
+    if (i <= firstFailure.load(std::memory_order_relaxed)) {
+      if (from.empty() || to.empty()) {
+        item.failure = "mirk11 copy refused, the name leaves the package directory: " + name;
+      } else {
+        // Subdirectories of the package are created inside the candy directory.
+        fs::path next = to;
+        next += kStagedSuffix;
+        std::string error;
+        item.copied = hotupdate::CopyFileSafely(from, next, false, &error, &item.md5);
+        if (!item.copied) item.failure = "mirk11 copy failed: " + error;
+      }
+      if (!item.failure.empty()) AtomicMin(firstFailure, i);
+    }
+    if (i >= checked) return;
+    // The digest check of the flat list, as the resource layer's check reads it.
+    const FileData& file = verify->DataList[i];
+    bool good = ResKitUtil::IsSafeRelativeName(file.Name);
+    if (good && !item.copied) {
+      std::error_code fileEc;
+      const fs::path path = down / file.Name;
+      good = fs::is_regular_file(path, fileEc);
+      if (good) {
+        item.md5 = hotupdate::FileMd5(path);
+        if (item.md5.empty()) item.verdict = kUnread;
+      }
+    }
+    if (item.verdict != kUnread) item.verdict = good && item.md5 == file.Md5 ? kGood : kBad;
+    if (item.verdict != kGood) AtomicMin(firstBad, i);
+  });
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (!items[i].copied) continue;
+    staging.staged.emplace_back(hotupdate::PathInside(candy, list[i]), hotupdate::PathInside(candy, list[i]));
+    staging.staged.back().first += kStagedSuffix;
+    staging.digests[list[i]] = items[i].md5;
+  }
+  if (const std::size_t f = firstFailure.load(); f < list.size()) staging.failure = items[f].failure;
+  staging.pending = true;
+  if (const std::size_t bad = firstBad.load(); bad < list.size()) {
+    // The reader's own message for a file that is there but cannot be read.
+    if (items[bad].verdict == kUnread) MD5::BuildFileMd5((down / list[bad]).string());
+    return false;
+  }
+  return true;
+}
+
+// Drops what Stage left (a download that is not activated after all).
+void DiscardStaging() {
+  std::error_code ec;
+  for (const auto& [next, to] : staging.staged) fs::remove(next, ec);
+  if (!staging.candyExisted) fs::remove_all(ResKitUtil::CandyPath(), ec);
+  staging = Staging{};
+}
+
 // The installed-package check with digests (the resource layer's, its files
 // digested a few at a time), reading again none of `known`.
 bool CandyPackageUsable(const ResConfig* base, const std::map<std::string, std::string>* known = nullptr) {
@@ -85,67 +202,26 @@ std::int32_t HotCandyManager::CopyFromDownToCandy() {
   const fs::path down = ResKitUtil::CandyDownPath();
   std::error_code ec;
   fs::create_directories(candy, ec);
-  auto manifest = ResKitUtil::LoadProjectManifest(down.string());
   std::vector<std::string> names;
-  if (manifest)
-    for (const auto& f : manifest->DataList) names.push_back(f.Name);
-  names.push_back("project.manifest");
-  // The signature goes with the package it covers.
-  if (fs::is_regular_file(down / PackageSignature::FILE_NAME, ec)) names.push_back(PackageSignature::FILE_NAME);
+  if (staging.pending) {
+    names = staging.names;
+  } else {
+    auto manifest = ResKitUtil::LoadProjectManifest(down.string());
+    names = CopyNames(manifest.get(), down);
+  }
   Log::I(Format("mirk11 file count: {0}", {std::to_string(names.size())}));
   // Two passes: every file is first copied beside its place and synced, and
   // only when all copies succeeded are they renamed over the installed files.
   // A full disk half way thus leaves the installed package as it was; the
-  // download stays for the next start either way.
-  std::vector<std::pair<fs::path, fs::path>> staged;
-  bool copied = true;
+  // download stays for the next start either way. The start-up has done the
+  // first pass already, while it checked the download.
+  if (!staging.pending) Stage(names, nullptr);
+  staging.pending = false;
   lastCopyComplete = false;
   lastCopyDigests.clear();
-  std::vector<std::pair<fs::path, fs::path>> pairs;
-  for (const auto& name : names) {
-    const fs::path from = hotupdate::PathInside(down, name);
-    const fs::path to = hotupdate::PathInside(candy, name);
-    if (from.empty() || to.empty()) {
-      Log::E("mirk11 copy refused, the name leaves the package directory: " + name);
-      copied = false;
-      break;
-    }
-    // Subdirectories of the package are created inside the candy directory.
-    fs::path next = to;
-    next += kStagedSuffix;
-    pairs.emplace_back(from, std::move(next));
-  }
-  if (copied) {
-    // A few files at once, each digested as it is copied (one read), so the
-    // check of the candy directory need not read them back. Past the first
-    // failure in list order nothing more is copied.
-    struct Copy {
-      bool ok = false;
-      std::string error;
-      std::string md5;
-    };
-    std::vector<Copy> copies(pairs.size());
-    std::atomic<std::size_t> firstFailure{pairs.size()};
-    hotupdate::ParallelFor(pairs.size(), [&](std::size_t i) {
-      if (i > firstFailure.load(std::memory_order_relaxed)) return;
-      Copy& c = copies[i];
-      c.ok = hotupdate::CopyFileSafely(pairs[i].first, pairs[i].second, false, &c.error, &c.md5);
-      if (!c.ok) {
-        std::size_t cur = firstFailure.load(std::memory_order_relaxed);
-        while (i < cur && !firstFailure.compare_exchange_weak(cur, i, std::memory_order_relaxed)) {
-        }
-      }
-    });
-    const std::size_t failed = firstFailure.load();
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-      if (copies[i].ok) staged.emplace_back(pairs[i].second, hotupdate::PathInside(candy, names[i]));
-      if (copies[i].ok && i < failed) lastCopyDigests[names[i]] = copies[i].md5;
-    }
-    if (failed < pairs.size()) {
-      Log::E("mirk11 copy failed: " + copies[failed].error);
-      copied = false;
-    }
-  }
+  const auto& staged = staging.staged;
+  bool copied = staging.failure.empty();
+  if (!copied) Log::E(staging.failure);
   // Flushed once all are written, in one go where the system can.
   if (copied && !staged.empty()) {
     std::string error;
@@ -169,7 +245,9 @@ std::int32_t HotCandyManager::CopyFromDownToCandy() {
     }
     for (const auto& dir : dirs) hotupdate::SyncDirectory(dir);
     lastCopyComplete = renamed;
+    if (renamed) lastCopyDigests = std::move(staging.digests);
   }
+  staging = Staging{};
   hotupdate::SyncDirectory(candy);
   Log::I("mirk11 copy over");
   return static_cast<std::int32_t>(names.size());
@@ -189,11 +267,17 @@ void HotCandyManager::CheckStartGame() {
     return;
   }
   CheckDownStatus();
+  hotupdate::RemoveLeftoverAside(ResKitUtil::CandyDownPath());
   canDownCandy = enough;
   auto base = ResKitUtil::LoadResConfig(engine::Application::streamingAssetsPath());
   const std::string down = ResKitUtil::CandyDownPath();
-  bool downloaded = ResKitUtil::CheckCandyDownAvailable(down, base.get(), false, false) &&
-                    hotupdate::PackageFilesMatch(ResKitUtil::LoadProjectManifest(down).get(), down);
+  bool downloaded = ResKitUtil::CheckCandyDownAvailable(down, base.get(), false, false);
+  if (downloaded) {
+    // The digest check of the download, which copies it beside the candy
+    // package as it reads it; what it staged goes again unless activated.
+    auto manifest = ResKitUtil::LoadProjectManifest(down);
+    downloaded = manifest && !manifest->DataList.empty() && Stage(CopyNames(manifest.get(), down), manifest.get());
+  }
   if (downloaded) {
     // Downloaded code runs only when the package is signed with this build's key.
     std::string why;
@@ -208,6 +292,7 @@ void HotCandyManager::CheckStartGame() {
     Log::W("mirk11 the download is the candy package whose scripts failed to start; it is not activated");
     downloaded = false;
   }
+  if (!downloaded) DiscardStaging();
   if (downloaded) {
     candyStatus->needDown = false;
     const auto start = std::chrono::steady_clock::now();
@@ -239,7 +324,8 @@ void HotCandyManager::CheckStartGame() {
       }
       if (changed) engine::PlayerPrefs::Save();
       SendEvent("g_use_candy_ok", event.ToJson());
-      ResKitUtil::DeleteDownDir();
+      // Off the start-up's path: renamed aside now, deleted in the background.
+      hotupdate::RemoveTreeAside(ResKitUtil::CandyDownPath());
       candyStatus->canUseAreaId = candyStatus->downAreaId;
       Log::I("mirk11 复制完可用");
       ResKitUtil::InitCandyName(true);

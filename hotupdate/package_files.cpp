@@ -8,7 +8,12 @@
 #include <vector>
 
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "engine/io/safe_write.h"
 #include "foundation/md5.h"
@@ -21,6 +26,59 @@ namespace fs = std::filesystem;
 namespace VDX::hotupdate {
 
 namespace {
+// The one removal running in the background, waited for before the next one
+// and at exit. A child made by fork() does not have its parent's thread and
+// does not wait for it.
+struct Removal {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool done = true;
+  pid_t owner = 0;
+};
+
+class Remover {
+ public:
+  ~Remover() { Wait(); }
+  void Wait() {
+    std::shared_ptr<Removal> r = current_;
+    if (!r || r->owner != ::getpid()) return;
+    std::unique_lock<std::mutex> lock(r->mutex);
+    r->cv.wait(lock, [&] { return r->done; });
+  }
+  void Start(const fs::path& dir) {
+    auto r = std::make_shared<Removal>();
+    r->done = false;
+    r->owner = ::getpid();
+    try {
+      std::thread([r, dir] {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        std::lock_guard<std::mutex> lock(r->mutex);
+        r->done = true;
+        r->cv.notify_all();
+      }).detach();
+      current_ = std::move(r);
+    } catch (const std::system_error&) {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  }
+
+ private:
+  std::shared_ptr<Removal> current_;
+};
+
+Remover& TheRemover() {
+  static Remover remover;
+  return remover;
+}
+
+fs::path AsideOf(const fs::path& dir) {
+  fs::path aside = dir;
+  aside += ".removing";
+  return aside;
+}
+
 void AtomicMin(std::atomic<std::size_t>& a, std::size_t v) {
   std::size_t cur = a.load(std::memory_order_relaxed);
   while (v < cur && !a.compare_exchange_weak(cur, v, std::memory_order_relaxed)) {
@@ -196,6 +254,30 @@ bool SyncFiles(const fs::path& root, const std::vector<std::pair<fs::path, fs::p
   for (const auto& f : files)
     if (!SyncOne(f.first, error)) return false;
   return true;
+}
+
+void RemoveTreeAside(const fs::path& dir) {
+  const fs::path aside = AsideOf(dir);
+  Remover& remover = TheRemover();
+  remover.Wait();
+  std::error_code ec;
+  if (fs::exists(aside, ec)) fs::remove_all(aside, ec);
+  if (!fs::exists(dir, ec)) return;
+  fs::rename(dir, aside, ec);
+  if (ec) {
+    fs::remove_all(dir, ec);
+    return;
+  }
+  remover.Start(aside);
+}
+
+void RemoveLeftoverAside(const fs::path& dir) {
+  const fs::path aside = AsideOf(dir);
+  std::error_code ec;
+  if (!fs::exists(aside, ec)) return;
+  Remover& remover = TheRemover();
+  remover.Wait();
+  if (fs::exists(aside, ec)) remover.Start(aside);
 }
 
 bool SyncDirectory(const fs::path& dir) {

@@ -45,6 +45,14 @@ bool SyncFiles(const std::filesystem::path& root,
                const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& files,
                std::string* error);
 
+// Removes the directory `dir` off the caller's path: it is renamed aside at
+// once (gone for every check from here on) and deleted by a thread of its
+// own, which the process waits for at exit. A removal a killed app left
+// unfinished is finished first. Falls back to removing it in place.
+void RemoveTreeAside(const std::filesystem::path& dir);
+// Starts the removal of what a killed app left aside for `dir`, if anything.
+void RemoveLeftoverAside(const std::filesystem::path& dir);
+
 // fsync of a directory entry list (after files were renamed into or out of it).
 bool SyncDirectory(const std::filesystem::path& dir);
 

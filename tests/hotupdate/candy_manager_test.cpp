@@ -129,6 +129,35 @@ TEST_F(CandyManagerTest, CompleteDownloadIsActivated) {
   EXPECT_TRUE(log.Has("mirk11 复制完可用"));
 }
 
+// The download's digest check copies it beside the candy package as it reads
+// it: a download that fails the check leaves nothing of that copy behind.
+TEST_F(CandyManagerTest, DamagedDownloadLeavesNoCopyBehind) {
+  StartPlayer();
+  WriteBuiltin(GroupedFiles(2, " builtin"));
+  for (const bool installed : {false, true}) {
+    SCOPED_TRACE(installed ? "a candy package installed" : "first start");
+    HotCandyManager::Reset();
+    events.clear();
+    fs::remove_all(Candy());
+    fs::remove_all(Down());
+    const auto old = GroupedFiles(2, " old");
+    if (installed) WritePackage(Candy(), old, "1.1.2");
+    auto files = GroupedFiles(2, " new");
+    files.push_back({"Map1_1", "scripts/deep/new.lua", "return 2"});  // a subdirectory the candy lacks
+    WritePackage(Down(), files, "1.1.3");
+    WriteText(Down() / files[1].name, files[1].bytes + " damaged");
+    HotCandyManager::CheckStartGame();
+    EXPECT_EQ(ResKitUtil::IsCandy(), installed);
+    EXPECT_EQ(EventNames(), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(Down() / "project.manifest"));
+    EXPECT_EQ(fs::exists(Candy()), installed);
+    if (!installed) continue;
+    for (const auto& e : fs::recursive_directory_iterator(Candy()))
+      EXPECT_EQ(e.path().string().find(".incoming"), std::string::npos) << e.path();
+    for (const auto& f : old) EXPECT_EQ(ReadText(Candy() / f.name), f.bytes) << f.name;
+  }
+}
+
 TEST_F(CandyManagerTest, DownloadFailingTheInstalledCheckFallsBackToBuiltin) {
   StartPlayer();
   WriteBuiltin(GroupedFiles(2, " builtin"));
