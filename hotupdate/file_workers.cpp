@@ -118,6 +118,9 @@ struct DigestingFileWriter::State {
   bool closing = false;
   bool settled = true;
   std::atomic<bool> failed{false};
+  // The threads that drain it (never the process-wide accessor from a worker:
+  // a fork() while a worker held its lock would leave the child stuck).
+  WriterThreads* threads = nullptr;
   // Touched only by the one thread draining.
   int fd = -1;
   std::uint64_t prefix = 0;
@@ -190,7 +193,7 @@ struct DigestingFileWriter::State {
         lock.unlock();
         Process(piece);
         const std::size_t size = piece.size();
-        WriterThreads::Get().ReturnBuffer(std::move(piece));
+        threads->ReturnBuffer(std::move(piece));
         lock.lock();
         pendingBytes -= size;
         cv.notify_all();
@@ -216,7 +219,7 @@ DigestingFileWriter::~DigestingFileWriter() {
     Close();
     Wait();
   }
-  if (buffer_.capacity() > 0) WriterThreads::Get().ReturnBuffer(std::move(buffer_));
+  if (buffer_.capacity() > 0 && state_->threads) state_->threads->ReturnBuffer(std::move(buffer_));
 }
 
 bool DigestingFileWriter::Open(const std::string& path, int flags, std::uint64_t prefix, std::string* error) {
@@ -229,7 +232,8 @@ bool DigestingFileWriter::Open(const std::string& path, int flags, std::uint64_t
   }
   s.prefix = prefix;
   s.settled = false;
-  buffer_ = WriterThreads::Get().TakeBuffer();
+  s.threads = &WriterThreads::Get();
+  buffer_ = s.threads->TakeBuffer();
   return true;
 }
 
@@ -239,7 +243,7 @@ bool DigestingFileWriter::isOpen() const {
 }
 
 void DigestingFileWriter::Write(const char* data, std::size_t size) {
-  if (state_->failed.load(std::memory_order_relaxed)) return;
+  if (!state_->threads || state_->failed.load(std::memory_order_relaxed)) return;  // not open, or failed
   while (size > 0) {
     const std::size_t room = kPiece - buffer_.size();
     const std::size_t take = std::min(room, size);
@@ -267,11 +271,11 @@ void DigestingFileWriter::Submit(bool closing) {
     if (!buffer_.empty()) {
       s->pendingBytes += buffer_.size();
       s->queue.push_back(std::move(buffer_));
-      buffer_ = closing ? std::vector<char>() : WriterThreads::Get().TakeBuffer();
+      buffer_ = closing ? std::vector<char>() : s->threads->TakeBuffer();
     }
     if (closing) s->closing = true;
   }
-  WriterThreads::Get().Post([s] { s->Drain(); });
+  s->threads->Post([s] { s->Drain(); });
 }
 
 bool DigestingFileWriter::Settled() const {
