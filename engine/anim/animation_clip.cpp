@@ -144,7 +144,7 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(std::string_view text, const
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // also a number too large for a double
     throw ClipError("animation clip '" + assetName + "': not JSON (" + e.what() + ")");
   }
   return FromJson(j, assetName);

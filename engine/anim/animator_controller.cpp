@@ -218,7 +218,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view t
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // also a number too large for a double
     throw ControllerError("animator controller '" + assetName + "': not JSON (" + e.what() + ")");
   }
   return FromJson(j, assetName, resolve);

@@ -40,8 +40,11 @@ void CollectNames(const nlohmann::json& v, std::vector<std::string>& out) {
 
 void SceneAssets::Add(const std::string& name, const ObjectType* type, std::shared_ptr<Object> asset) {
   if (!asset) return;
-  for (const Entry& e : entries_)
-    if (e.name == name && e.type == type) return;
+  for (Entry& e : entries_) {
+    if (e.name != name || e.type != type) continue;
+    if (IsNull(e.asset.get())) e.asset = std::move(asset);  // a destroyed one gives way
+    return;
+  }
   entries_.push_back({name, type, std::move(asset)});
 }
 

@@ -24,7 +24,8 @@ namespace engine {
 
 class SceneAssets {
  public:
-  // The first entry of a name and type stays: names are unique per source.
+  // The first entry of a name and type stays (names are unique per source),
+  // unless its asset was destroyed.
   void Add(const std::string& name, const ObjectType* type, std::shared_ptr<Object> asset);
   // The asset of that name whose type is `type` or derives from it; null when none.
   std::shared_ptr<Object> Find(const std::string& name, const ObjectType* type) const;

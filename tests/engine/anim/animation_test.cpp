@@ -242,6 +242,7 @@ TEST(AnimationClipTest, MalformedClipsNameTheAssetAndTheFault) {
       {R"({"wrapMode": "Forever"})", "unknown wrap mode \"Forever\""},
       {R"({"length": "long"})", "\"length\" must be a finite number"},
       {R"({"curves": [)", "animation clip 'bad': not JSON"},
+      {R"({"length": 1e999})", "animation clip 'bad': not JSON"},  // too large for a double
   };
   for (const Bad& b : bad) {
     try {

@@ -199,6 +199,7 @@ TEST(AnimatorControllerTest, MalformedControllersNameTheAssetAndTheFault) {
       {R"({"layers": [{"states": [{"name": "A", "clip": {"curves": 3}}]}]})", "\"curves\" must be an array"},
       {R"({"layers": [{"defaultState": "Z", "states": [{"name": "A"}]}]})", "the default state \"Z\" does not exist"},
       {R"({"layers": )", "not JSON"},
+      {R"({"layers": [], "x": 1e999})", "not JSON"},  // too large for a double
   };
   for (const Bad& b : bad) {
     try {
