@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -20,9 +21,16 @@ std::string Str(const nlohmann::json& j, const char* key, const std::string& whe
 
 float Num(const nlohmann::json& j, const char* key, float fallback, const std::string& where) {
   if (!j.contains(key)) return fallback;
-  if (!j[key].is_number() || !std::isfinite(j[key].get<double>()))
+  const double v = j[key].is_number() ? j[key].get<double>() : NAN;
+  if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
     throw std::invalid_argument(where + ": \"" + key + "\" must be a finite number");
-  return j[key].get<float>();
+  return static_cast<float>(v);
+}
+
+int IntNum(const nlohmann::json& j, const char* key, const std::string& where) {
+  const float v = Num(j, key, 0, where);
+  if (!(std::fabs(v) < 2147483648.0f)) throw std::invalid_argument(where + ": \"" + key + "\" must be an int");
+  return static_cast<int>(v);
 }
 
 }  // namespace
@@ -124,7 +132,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
         if (ev.functionName.empty()) throw std::invalid_argument(where + " has no \"functionName\"");
         ev.stringParameter = Str(e, "stringParameter", where);
         ev.floatParameter = Num(e, "floatParameter", 0, where);
-        ev.intParameter = static_cast<int>(Num(e, "intParameter", 0, where));
+        ev.intParameter = IntNum(e, "intParameter", where);
         end = std::max(end, ev.time);
         events.push_back(std::move(ev));
       }

@@ -41,8 +41,15 @@ float Wrap(float time, float start, float end, WrapMode mode) {
   return std::clamp(time, start, end);
 }
 
+// A double beyond float's range is not a float value: casting it would be undefined.
+bool FitsFloat(double v) { return std::fabs(v) <= std::numeric_limits<float>::max(); }
+
 float Tangent(const nlohmann::json& j, const char* what) {
-  if (j.is_number()) return j.get<float>();
+  if (j.is_number()) {
+    double v = j.get<double>();
+    if (FitsFloat(v)) return static_cast<float>(v);
+    return v > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+  }
   if (j.is_string()) {
     std::string s = j.get<std::string>();
     if (s == "inf" || s == "Infinity" || s == "+inf") return std::numeric_limits<float>::infinity();
@@ -59,9 +66,9 @@ nlohmann::json TangentJson(float t) {
 
 float Finite(const nlohmann::json& j, const char* what) {
   if (!j.is_number()) throw std::invalid_argument(std::string("a key's ") + what + " must be a number, not " + j.dump());
-  float v = j.get<float>();
-  if (!std::isfinite(v)) throw std::invalid_argument(std::string("a key's ") + what + " must be finite");
-  return v;
+  double v = j.get<double>();
+  if (!std::isfinite(v) || !FitsFloat(v)) throw std::invalid_argument(std::string("a key's ") + what + " must be finite");
+  return static_cast<float>(v);
 }
 
 }  // namespace

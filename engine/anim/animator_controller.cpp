@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -27,8 +28,10 @@ std::string Text(const Json& j, const char* key, const std::string& where, bool 
 
 float Number(const Json& j, const char* key, float fallback, const std::string& where) {
   if (!j.contains(key)) return fallback;
-  if (!j[key].is_number() || !std::isfinite(j[key].get<double>())) Bad(where + ": \"" + key + "\" must be a finite number");
-  return j[key].get<float>();
+  const double v = j[key].is_number() ? j[key].get<double>() : NAN;
+  if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
+    Bad(where + ": \"" + key + "\" must be a finite number");
+  return static_cast<float>(v);
 }
 
 bool Flag(const Json& j, const char* key, bool fallback, const std::string& where) {
@@ -133,7 +136,12 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
       p.type = EnumByName(pj, "type", AnimatorControllerParameterType::Float, where);
       switch (p.type) {
         case AnimatorControllerParameterType::Float: p.defaultFloat = Number(pj, "default", 0, where); break;
-        case AnimatorControllerParameterType::Int: p.defaultInt = static_cast<int>(Number(pj, "default", 0, where)); break;
+        case AnimatorControllerParameterType::Int: {
+          const float v = Number(pj, "default", 0, where);
+          if (!(std::fabs(v) < 2147483648.0f)) Bad(where + ": \"default\" must be an int");
+          p.defaultInt = static_cast<int>(v);
+          break;
+        }
         case AnimatorControllerParameterType::Bool: p.defaultBool = Flag(pj, "default", false, where); break;
         case AnimatorControllerParameterType::Trigger: break;
       }

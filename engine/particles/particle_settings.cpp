@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <stdexcept>
 
@@ -52,6 +53,14 @@ using nlohmann::json;
   throw std::invalid_argument(where.empty() ? what : where + ": " + what);
 }
 
+// A number the settings hold as a float: finite and within float's range (a
+// larger double has no float value; casting it would be undefined).
+float Flt(const json& v, const std::string& where) {
+  const double d = v.is_number() ? v.get<double>() : NAN;
+  if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) Bad(where, "not a number");
+  return static_cast<float>(d);
+}
+
 int Hex(char ch) {
   if (ch >= '0' && ch <= '9') return ch - '0';
   if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
@@ -73,7 +82,7 @@ Color ReadColor(const json& v, const std::string& where) {
   }
   if (v.is_array() && (v.size() == 3 || v.size() == 4) &&
       std::all_of(v.begin(), v.end(), [](const json& x) { return x.is_number(); }))
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+    return {Flt(v[0], where), Flt(v[1], where), Flt(v[2], where), v.size() == 4 ? Flt(v[3], where) : 1.0f};
   Bad(where, "a colour is \"rrggbbaa\" or [r, g, b, a]");
 }
 
@@ -94,15 +103,13 @@ anim::AnimationCurve ReadCurve(const json& v, const std::string& where) {
 
 MinMaxCurve ReadMinMax(const json& v, const std::string& where) {
   if (v.is_number()) {
-    const double d = v.get<double>();
-    if (!std::isfinite(d)) Bad(where, "not finite");
-    return MinMaxCurve(static_cast<float>(d));
+    return MinMaxCurve(Flt(v, where));
   }
   if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())
-    return MinMaxCurve(v[0].get<float>(), v[1].get<float>());
+    return MinMaxCurve(Flt(v[0], where), Flt(v[1], where));
   if (v.is_object()) {
     MinMaxCurve c;
-    c.curveMultiplier = v.contains("multiplier") ? v["multiplier"].get<float>() : 1.0f;
+    c.curveMultiplier = v.contains("multiplier") ? Flt(v["multiplier"], where + ".multiplier") : 1.0f;
     if (v.contains("curve")) {
       c.mode = MinMaxMode::Curve;
       c.curve = ReadCurve(v["curve"], where + ".curve");
@@ -137,7 +144,7 @@ MinMaxGradient ReadGradient(const json& v, const std::string& where) {
     float previous = 0;
     for (const json& k : v["gradient"]) {
       if (!k.is_array() || k.size() != 2 || !k[0].is_number()) Bad(where, "a gradient key is [time, colour]");
-      float t = k[0].get<float>();
+      float t = Flt(k[0], where);
       if (t < 0 || t > 1 || t < previous) Bad(where, "gradient key times run from 0 to 1 in order");
       previous = t;
       g.gradient.keys.emplace_back(t, ReadColor(k[1], where));
@@ -173,8 +180,7 @@ class Reader {
   }
   void Num(const char* key, float& out) {
     On(key, [&](const json& v, const std::string& w) {
-      if (!v.is_number() || !std::isfinite(v.get<double>())) Bad(w, "not a number");
-      out = v.get<float>();
+      out = Flt(v, w);
     });
   }
   void Int(const char* key, int& out) {
@@ -282,7 +288,7 @@ void from_json(const json& j, ParticleSettings& s) {
     r.On("box", [&](const json& b, const std::string& wb) {
       if (!b.is_array() || b.size() != 3 || !std::all_of(b.begin(), b.end(), [](const json& x) { return x.is_number(); }))
         Bad(wb, "a box size is [x, y, z]");
-      s.shape.boxSize = {b[0].get<float>(), b[1].get<float>(), b[2].get<float>()};
+      s.shape.boxSize = {Flt(b[0], wb), Flt(b[1], wb), Flt(b[2], wb)};
     });
   });
   root.On("colorOverLifetime", [&](const json& v, const std::string& w) {

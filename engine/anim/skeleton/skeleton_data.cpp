@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -30,7 +31,19 @@ float Num(const Json& j, const char* key, float fallback, const std::string& whe
   if (!it->is_number()) Fail(where, std::string("'") + key + "' is not a number");
   double v = it->get<double>();
   if (!std::isfinite(v)) Fail(where, std::string("'") + key + "' is not finite");
+  if (std::fabs(v) > std::numeric_limits<float>::max()) Fail(where, std::string("'") + key + "' is out of range");
   return static_cast<float>(v);
+}
+
+// An event's int value: a number within the range of int (a fraction is cut).
+int IntNum(const Json& j, const char* key, int fallback, const std::string& where) {
+  auto it = j.find(key);
+  if (it == j.end() || it->is_null()) return fallback;
+  if (!it->is_number()) Fail(where, std::string("'") + key + "' is not a number");
+  double v = it->get<double>();
+  if (!(v > std::numeric_limits<int>::min() - 1.0 && v < std::numeric_limits<int>::max() + 1.0))
+    Fail(where, std::string("'") + key + "' is not an int");
+  return static_cast<int>(v);
 }
 
 std::string Str(const Json& j, const char* key, const std::string& where, bool required = false) {
@@ -66,8 +79,9 @@ Color ParseColor(const Json& v, const std::string& where) {
   if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
     float ch[4] = {1, 1, 1, 1};
     for (std::size_t i = 0; i < v.size(); ++i) {
-      if (!v[i].is_number()) Fail(where, "colour components are numbers");
-      ch[i] = v[i].get<float>();
+      if (!v[i].is_number() || std::fabs(v[i].get<double>()) > std::numeric_limits<float>::max())
+        Fail(where, "colour components are numbers");
+      ch[i] = static_cast<float>(v[i].get<double>());
     }
     return {ch[0], ch[1], ch[2], ch[3]};
   }
@@ -93,8 +107,9 @@ const Json& Array(const Json& j, const char* key, const std::string& where) {
 std::vector<float> Floats(const Json& j, const char* key, const std::string& where) {
   std::vector<float> out;
   for (const Json& v : Array(j, key, where)) {
-    if (!v.is_number()) Fail(where, std::string("'") + key + "' holds a value that is not a number");
-    out.push_back(v.get<float>());
+    if (!v.is_number() || std::fabs(v.get<double>()) > std::numeric_limits<float>::max())
+      Fail(where, std::string("'") + key + "' holds a value that is not a number");
+    out.push_back(static_cast<float>(v.get<double>()));
   }
   return out;
 }
@@ -122,7 +137,8 @@ Attachment ParseAttachment(const std::string& name, const Json& j, const std::st
     a.vertices = Floats(j, "vertices", where);
     a.uvs = Floats(j, "uvs", where);
     for (const Json& v : Array(j, "triangles", where)) {
-      if (!v.is_number_integer()) Fail(where, "'triangles' holds a value that is not an integer");
+      if (!v.is_number_integer() || v.get<double>() < 0 || v.get<double>() > std::numeric_limits<int>::max())
+        Fail(where, "'triangles' holds a value that is not a vertex index");
       a.triangles.push_back(v.get<int>());
     }
     if (a.vertices.size() % 2 != 0 || a.vertices.empty()) Fail(where, "'vertices' is a list of x, y pairs");
@@ -301,7 +317,7 @@ std::shared_ptr<SkeletonData> SkeletonData::Parse(const std::string& text, const
       if (!e.is_object()) Fail(where, "an event is an object");
       EventData ed;
       ed.name = eventName;
-      ed.intValue = static_cast<int>(Num(e, "int", 0, where));
+      ed.intValue = IntNum(e, "int", 0, where);
       ed.floatValue = Num(e, "float", 0, where);
       ed.stringValue = Str(e, "string", where);
       data->events.push_back(std::move(ed));
@@ -412,7 +428,7 @@ std::shared_ptr<SkeletonData> SkeletonData::Parse(const std::string& text, const
                   int e = data->FindEvent(name);
                   if (e < 0) Fail(w, "event '" + name + "' is not declared in 'events'");
                   EventData ed = data->events[static_cast<std::size_t>(e)];
-                  ed.intValue = static_cast<int>(Num(k, "int", static_cast<float>(ed.intValue), w));
+                  ed.intValue = IntNum(k, "int", ed.intValue, w);
                   ed.floatValue = Num(k, "float", ed.floatValue, w);
                   if (k.contains("string")) ed.stringValue = Str(k, "string", w);
                   key.event = static_cast<int>(t.eventValues.size());

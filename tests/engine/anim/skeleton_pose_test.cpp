@@ -148,6 +148,9 @@ TEST(SkeletonPose, MalformedFilesNameTheAssetAndTheFault) {
        "unknown bone timeline"},
       {R"({"bones": [{"name": "a"}], "animations": {"x": {"events": [{"time": 0, "name": "nope"}]}}})",
        "event 'nope' is not declared"},
+      // Numbers beyond what the skeleton holds (a float, an int) are refused, not cast.
+      {R"({"bones": [{"name": "a", "x": 1e300}]})", "'x' is out of range"},
+      {R"({"bones": [{"name": "a"}], "events": {"hit": {"int": 1e17}}})", "'int' is not an int"},
       {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}, {"name": "t", "bone": "a"}],
            "animations": {"x": {"drawOrder": [{"time": 0, "order": ["s", "s"]}]}}})",
        "'order' names a slot twice"},

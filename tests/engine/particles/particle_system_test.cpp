@@ -340,6 +340,7 @@ TEST_F(ParticleTest, TheDocumentedExampleLoadsAndMalformedFilesAreRefused) {
       {"{", "particle system 'bad': "},
       {"[]", "the file is not a JSON object"},
       {R"({"main": {"maxParticles": 1.5}})", "main.maxParticles: not an integer"},
+      {R"({"main": {"startSpeed": [1, 1e300]}})", "main.startSpeed: not a number"},  // beyond a float
       {R"({"main": {"maxParticles": -1}})", "main.maxParticles: must not be negative"},
       {R"({"main": {"duration": 0}})", "main.duration: must be positive"},
       {R"({"main": {"startSpeed": "fast"}})", "main.startSpeed: a value is a number"},
