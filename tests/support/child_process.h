@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,12 +97,17 @@ struct ProgramOptions {
 inline ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOptions& options = {}) {
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
+  const pid_t parent = ::getpid();
   pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(in[0], 0);
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    // The program goes with the test if the test dies first (a crash, a ctest
+    // time-out): the forking thread waits in this call until the program ends.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);
     if (options.fileSizeLimit) LimitFileSize(*options.fileSizeLimit);
     if (!options.workDir.empty() && ::chdir(options.workDir.c_str()) != 0) ::_exit(127);
     std::vector<char*> args;

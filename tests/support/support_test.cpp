@@ -1,7 +1,12 @@
 // Temporary directories, log capture and stepping a player until a condition.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <set>
 
 #include "engine/core/log.h"
@@ -112,6 +117,35 @@ TEST(RunProgramTest, StopsWhenTheTextShowsOrAtTheTimeOut) {
     EXPECT_EQ(r.signal, c.signal);
     EXPECT_EQ(r.exitCode, c.exitCode);
   }
+}
+
+// A program whose test dies (a crash, a ctest time-out) does not run on.
+TEST(RunProgramTest, ProgramGoesWithTheTestThatDies) {
+  vdxtest::TempDir dir("run-program");
+  const std::string pidFile = (dir.path() / "pid").string();
+  const pid_t test = ::fork();
+  if (test == 0) {
+    testsupport::RunProgram({"/bin/sh", "-c", "echo $$ > \"$0.tmp\" && mv \"$0.tmp\" \"$0\" && exec sleep 60", pidFile});
+    ::_exit(0);
+  }
+  pid_t program = 0;
+  for (int i = 0; i < 3000 && program == 0; ++i) {
+    std::ifstream in(pidFile);
+    if (!(in >> program)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(test, SIGKILL);
+  ::waitpid(test, nullptr, 0);
+  ASSERT_GT(program, 0);
+  // Gone, or a zombie waiting for whoever adopted it.
+  const auto ended = [&] {
+    std::ifstream stat("/proc/" + std::to_string(program) + "/stat");
+    std::string pid, name, state;
+    return !(stat >> pid >> name >> state) || state == "Z";
+  };
+  bool gone = false;
+  for (int i = 0; i < 3000 && !(gone = ended()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(gone);
+  if (!gone) ::kill(program, SIGKILL);
 }
 
 }  // namespace
