@@ -33,7 +33,9 @@ find_package(Protobuf REQUIRED)
 find_package(absl REQUIRED CONFIG)
 find_package(CLI11 REQUIRED)
 find_package(Threads REQUIRED)
-find_package(JNI)
+# Only a hint for android/: the bridge finds its JDK from javac and needs only jni.h,
+# so a headless JDK (no AWT, which FindJNI asks for by default) is not an error.
+find_package(JNI QUIET)
 if(VDX_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()
