@@ -18,6 +18,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <system_error>
 
 #include "bench/common/verdict.h"
 #include "foundation/md5.h"
@@ -28,8 +29,18 @@ namespace {
 
 int g_mib = 64;
 
+// The test file's name, the file removed at exit. The remover is the object
+// that holds the name: a handler of its own would run after the name is gone.
+struct TestFileOwner {
+  std::string path;
+  ~TestFileOwner() {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
+};
+
 const std::string& TestFile() {
-  static const std::string path = [] {
+  static const TestFileOwner owner{[] {
     std::string p = (std::filesystem::temp_directory_path() / ("vdx_md5_bench_" + std::to_string(getpid()))).string();
     std::ofstream out(p, std::ios::binary);
     std::mt19937_64 rng(42);
@@ -42,10 +53,9 @@ const std::string& TestFile() {
       out.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
     out.close();
-    std::atexit([] { std::filesystem::remove(TestFile()); });
     return p;
-  }();
-  return path;
+  }()};
+  return owner.path;
 }
 
 // Runs "md5sum <file>" with its output discarded; returns the exit status.

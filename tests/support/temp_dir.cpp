@@ -3,11 +3,13 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 namespace vdxtest {
 
@@ -18,8 +20,15 @@ TempDir::TempDir(const std::string& prefix) {
 }
 
 TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
+  // Code under test may still be deleting inside on a thread of its own (the
+  // hot update removes an old download in the background): an entry vanishing
+  // under the walk stops remove_all part way, so walk again until it is gone.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+    if (!std::filesystem::exists(path_, ec) && !ec) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 std::filesystem::path TempDir::Write(const std::string& relative, const std::string& bytes) const {
