@@ -146,16 +146,38 @@ class Search {
       report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       return report;
     }
-    // A quick pass without the moves that rarely matter finds most wins; only
-    // a full pass proves that nothing wins.
-    quick_ = true;
-    report.result = Dfs();
-    if (report.result == SolveResult::NotWinnable) {
-      quick_ = false;
-      seen_ = KeySet();
-      frames_.clear();
-      moves_.clear();
+    // Short restarts, each with the move order shuffled a little, find the
+    // wins that one fixed order only meets after millions of positions (the
+    // time a depth-first search takes has a heavy tail); then a pass without
+    // the moves that rarely matter; only the last, full pass proves that
+    // nothing wins. The shuffle is seeded, so answers are reproducible.
+    std::vector<Pass> passes;
+    if (opt_.restarts && opt_.moveOrdering) {
+      const std::uint64_t each = std::max<std::uint64_t>(1, opt_.maxStates / (6 * kRestarts));
+      for (int r = 0; r < kRestarts; ++r) passes.push_back({false, each, r == 0 ? 0 : (r % 2 ? 100 : 150), true});
+    }
+    passes.push_back({false, opt_.maxStates, 0, false});
+    passes.push_back({true, opt_.maxStates, 0, false});
+    const std::size_t last = passes.size() - 1;
+    for (std::size_t p = 0; p <= last; ++p) {
+      pass_ = passes[p];
+      if (p > 0) {
+        Undo(0);  // a pass that ran out of its budget stops part way down a line
+        seen_ = KeySet();
+        frames_.clear();
+        moves_.clear();
+      }
+      passLimit_ = p == last ? opt_.maxStates : std::min(opt_.maxStates, states_ + pass_.budget);
       report.result = Dfs();
+      if (report.result == SolveResult::Winnable || timedOut_) break;
+      // Only the full pass can prove that nothing wins.
+      if (p < last && states_ >= opt_.maxStates) {
+        report.result = SolveResult::Unknown;
+        break;
+      }
+      // A restart that searched all its moves leaves nothing to the other restarts.
+      if (pass_.restart && report.result == SolveResult::NotWinnable)
+        while (p + 1 < last && passes[p + 1].restart) ++p;
     }
     report.states = states_;
     if (report.result == SolveResult::Winnable) {
@@ -397,6 +419,10 @@ class Search {
   }
 
   void Add(Kind kind, int from, int to, int count, int score) {
+    if (pass_.noise > 0) {
+      rng_ = rng_ * 6364136223846793005ULL + 1442695040888963407ULL;
+      score += static_cast<int>((rng_ >> 33) % static_cast<std::uint64_t>(pass_.noise));
+    }
     moves_.push_back({kind, static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
                       static_cast<std::uint8_t>(count), static_cast<std::int16_t>(score)});
   }
@@ -422,8 +448,8 @@ class Search {
         int score = turns ? 100 + col.down : (k == 0 ? 40 : 1);
         const bool uncoversHome = !turns && k > 0 && FitsFoundation(col.card[k - 1]);
         if (uncoversHome) score = 50;
-        // The quick pass moves part of a run only to send the card under it home.
-        if (quick_ && k > col.down && !uncoversHome) continue;
+        // Restricted passes move part of a run only to send the card under it home.
+        if (!pass_.partialRuns && k > col.down && !uncoversHome) continue;
         if (RankOf(card) == 13) {
           // Every empty column is as good as another; a king that already
           // heads its column gains nothing from moving.
@@ -506,10 +532,11 @@ class Search {
     // its moves are restricted.
     const std::uint64_t key = Key();
     if (!seen_.Insert(key)) return Enter::Seen;
-    if (states_ >= opt_.maxStates) return Enter::OutOfBudget;
+    if (states_ >= passLimit_) return Enter::OutOfBudget;
     ++states_;
     if (opt_.maxSeconds > 0 && (states_ & 1023) == 0 &&
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() > opt_.maxSeconds) {
+      timedOut_ = true;
       return Enter::OutOfBudget;
     }
     const std::size_t begin = moves_.size();
@@ -600,7 +627,18 @@ class Search {
   std::uint32_t talonMask_ = 0;
   int found_[4] = {0, 0, 0, 0};
   std::int8_t mustUse_ = -1;
-  bool quick_ = false;
+  // Which moves a pass searches, and how many positions it may take.
+  struct Pass {
+    bool partialRuns;  // part of a run moved for more than sending the card under it home
+    std::uint64_t budget;
+    int noise;         // random spread added to the move order's scores
+    bool restart;
+  };
+  static constexpr int kRestarts = 50;
+  Pass pass_{true, 0, 0, false};
+  std::uint64_t rng_ = 0x2545f4914f6cdd1dULL;  // fixed seed: the same deal, the same answer
+  std::uint64_t passLimit_ = 0;
+  bool timedOut_ = false;
 
   std::vector<Step> path_;
   std::vector<Move> moves_;

@@ -84,6 +84,7 @@ TEST(KlondikeSolver, TechniquesDoNotChangeAnswers) {
       {"dominance", [](SolveOptions& o) { o.dominance = false; }},
       {"trapped cards", [](SolveOptions& o) { o.trappedCards = false; }},
       {"move ordering", [](SolveOptions& o) { o.moveOrdering = false; }},
+      {"restarts", [](SolveOptions& o) { o.restarts = false; }},
   };
   int compared = 0, provedBoth = 0;
   for (int draw : {3, 1}) {
@@ -114,6 +115,20 @@ TEST(KlondikeSolver, KnownAnswers) {
   EXPECT_TRUE(lost.moves.empty());
   EXPECT_EQ(SolveChecked(DealOfNumber(4), Options(3), "deal 4").result, SolveResult::Winnable);
   EXPECT_STREQ(SolveResultName(SolveResult::NotWinnable), "not winnable");
+}
+
+// Deal 49 in draw three: one fixed move order wanders through millions of
+// positions before its win; the shuffled restarts find one in thousands. The
+// shuffle is seeded, so the same deal gets the same answer every time.
+TEST(KlondikeSolver, RestartsFindWinsTheFixedOrderMisses) {
+  SolveOptions o = Options(3, 300'000);
+  const SolveReport once = SolveChecked(DealOfNumber(49), o, "deal 49");
+  EXPECT_EQ(once.result, SolveResult::Winnable);
+  const SolveReport again = KlondikeSolver::Solve(DealOfNumber(49), o);
+  EXPECT_EQ(again.states, once.states);
+  EXPECT_EQ(again.moves, once.moves);
+  o.restarts = false;
+  EXPECT_EQ(KlondikeSolver::Solve(DealOfNumber(49), o).result, SolveResult::Unknown);
 }
 
 TEST(KlondikeSolver, BudgetsEndInUnknown) {
