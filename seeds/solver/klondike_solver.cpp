@@ -73,6 +73,14 @@ struct Step {
 class KeySet {
  public:
   KeySet() : slots_(1u << 14, 0) {}
+  bool Contains(std::uint64_t key) const {
+    if (key == 0) key = 1;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = key & mask;; i = (i + 1) & mask) {
+      if (slots_[i] == key) return true;
+      if (slots_[i] == 0) return false;
+    }
+  }
   bool Insert(std::uint64_t key) {
     if (key == 0) key = 1;
     if ((count_ + 1) * 2 > slots_.size()) Grow();
@@ -261,7 +269,8 @@ class Search {
     return mask;
   }
 
-  std::uint64_t Key() const {
+  // The position less where the waste stands.
+  std::uint64_t TableauKey() const {
     std::array<std::uint64_t, kColumns> h;
     for (int c = 0; c < kColumns; ++c) h[c] = Mix(col_[c].hash + 0x632be59bd9b4e019ULL);
     // Columns are interchangeable: the same columns in another order are the same position.
@@ -270,9 +279,37 @@ class Search {
     std::uint64_t key = 0;
     for (auto v : h) key = Mix(key ^ v) + v;
     // The talon is always the dealt stock less the cards taken from it, so
-    // which of them remain says it all; then where the waste stands.
-    const std::uint64_t where = opt_.mergeTalon ? (opt_.draw == 1 ? 0 : Reachable()) : cursor_;
-    return Mix(key ^ (talonMask_ | (where << 24) | (std::uint64_t(mustUse_ + 1) << 56)));
+    // which of them remain says it all.
+    return Mix(key ^ (talonMask_ | (std::uint64_t(mustUse_ + 1) << 56)));
+  }
+  static std::uint64_t WithWaste(std::uint64_t tableauKey, int where) {
+    return Mix(tableauKey + 0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(where + 1));
+  }
+
+  // Where the waste stands, one value per set of reachable cards: 0 when a
+  // fresh pass reaches them all (the waste empty, or its top card at a multiple
+  // of the draw or at the end); otherwise the cursor itself, since the cards it
+  // adds to a fresh pass's (cursor, cursor + draw, ...) differ for each.
+  int WasteClass() const {
+    if (!opt_.mergeTalon) return cursor_;
+    if (opt_.draw == 1 || talonLen_ == 0 || cursor_ % opt_.draw == 0 || cursor_ == talonLen_) return 0;
+    return cursor_;
+  }
+  // The same position with the waste where more cards can be reached was
+  // searched already: every move from here is a move from there, to the same
+  // position. (The cursor c reaches c, c + draw, ... and then a fresh pass;
+  // c - draw reaches all of those and one more; a fresh pass is reached from
+  // every cursor.)
+  bool WasteDominated(std::uint64_t tableau, int waste) const {
+    if (!wasteDominance_) return false;
+    if (waste != 0) {
+      for (int c = waste - opt_.draw; c >= 1; c -= opt_.draw)
+        if (seen_.Contains(WithWaste(tableau, c))) return true;
+      return false;
+    }
+    for (int c = 1; c < talonLen_; ++c)
+      if (c % opt_.draw != 0 && seen_.Contains(WithWaste(tableau, c))) return true;
+    return false;
   }
 
   // --- moves -------------------------------------------------------------
@@ -530,8 +567,11 @@ class Search {
     if (Won()) return Enter::Won;
     // A position half way through an uncover-and-use pair is stored apart:
     // its moves are restricted.
-    const std::uint64_t key = Key();
+    const std::uint64_t tableau = TableauKey();
+    const int waste = WasteClass();
+    const std::uint64_t key = WithWaste(tableau, waste);
     if (!seen_.Insert(key)) return Enter::Seen;
+    if (WasteDominated(tableau, waste)) return Enter::Seen;
     if (states_ >= passLimit_) return Enter::OutOfBudget;
     ++states_;
     if (opt_.maxSeconds > 0 && (states_ & 1023) == 0 &&
@@ -639,6 +679,8 @@ class Search {
   std::uint64_t rng_ = 0x2545f4914f6cdd1dULL;  // fixed seed: the same deal, the same answer
   std::uint64_t passLimit_ = 0;
   bool timedOut_ = false;
+  // Needs the position table (a dominating position must stay searched) and merged talon classes.
+  const bool wasteDominance_ = opt_.dominance && opt_.transpositions && opt_.mergeTalon && opt_.draw > 1;
 
   std::vector<Step> path_;
   std::vector<Move> moves_;

@@ -109,9 +109,13 @@ TEST(KlondikeSolver, TechniquesDoNotChangeAnswers) {
 
 TEST(KlondikeSolver, KnownAnswers) {
   // Deal 3 has no win in draw three; the search proves it within the budget.
-  const SolveReport lost = KlondikeSolver::Solve(DealOfNumber(3), Options(3, 1'000'000));
+  // Most of its positions differ from one searched before only in a waste
+  // that reaches fewer cards: without that dominance the proof takes ten
+  // times the positions (the default budget: the restarts take their share of it).
+  const SolveReport lost = KlondikeSolver::Solve(DealOfNumber(3), Options(3, SolveOptions{}.maxStates));
   EXPECT_EQ(lost.result, SolveResult::NotWinnable);
   EXPECT_GT(lost.states, 1000u);
+  EXPECT_LT(lost.states, 100'000u);
   EXPECT_TRUE(lost.moves.empty());
   EXPECT_EQ(SolveChecked(DealOfNumber(4), Options(3), "deal 4").result, SolveResult::Winnable);
   EXPECT_STREQ(SolveResultName(SolveResult::NotWinnable), "not winnable");
