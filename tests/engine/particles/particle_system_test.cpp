@@ -4,9 +4,6 @@
 // states, trails, and the file format (the documented example, malformed files).
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
@@ -14,6 +11,7 @@
 #include "engine/core/transform.h"
 #include "engine/particles/particle_renderer.h"
 #include "engine/particles/particle_system.h"
+#include "tests/engine/anim/support/skeleton_example.h"
 #include "tests/support/log_capture.h"
 
 using namespace engine;
@@ -21,16 +19,7 @@ using namespace engine::particles;
 
 namespace {
 
-std::string DocBlock(const std::string& marker) {
-  std::ifstream in(std::string(VDX_SOURCE_DIR) + "/docs/animation.md");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string doc = ss.str(), open = "```json " + marker + "\n";
-  auto start = doc.find(open);
-  if (start == std::string::npos) return {};
-  start += open.size();
-  return doc.substr(start, doc.find("\n```", start) - start);
-}
+using skeltest::DocBlock;
 
 class ParticleTest : public ::testing::Test {
  protected:

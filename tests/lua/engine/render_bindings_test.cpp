@@ -7,39 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/log.h"
-#include "engine/core/player.h"
-#include "engine/render/render_system.h"
-#include "lua/engine/engine_lua.h"
 #include "lua/lua.h"
+#include "tests/lua/engine/engine_script_fixture.h"
 
 namespace {
 
-class RenderBindings : public ::testing::Test {
+class RenderBindings : public vdxtest::EngineScriptTest {
  protected:
-  void SetUp() override {
-    engine::Debug::SetStderrEnabled(false);
-    engine::PlayerOptions o;
-    o.gameDir = std::filesystem::temp_directory_path();
-    o.screenWidth = 32;
-    o.screenHeight = 32;
-    player = std::make_unique<engine::Player>(o);
-    player->GetSystem<engine::render::RenderSystem>();
-    player->Start();
-    state = std::make_unique<lua::State>(false);
-    lua::RegisterEngineLua(*state);
-  }
-  void TearDown() override {
-    state.reset();
-    player.reset();
-    engine::Debug::SetStderrEnabled(true);
-  }
-  void Run(const std::string& code) { state->DoString(code, "test"); }
-  std::string Eval(const std::string& e) { return state->Eval<std::string>(e); }
-  void Frame() { player->Step(1.0f / 60); }
-
-  std::unique_ptr<engine::Player> player;
-  std::unique_ptr<lua::State> state;
+  RenderBindings() : EngineScriptTest({.screenWidth = 32, .screenHeight = 32, .renderer = true}) {}
+  void Frame() { Step(1, 1.0f / 60); }
 };
 
 // A pixel of the last frame as "r,g,b" (0..255).

@@ -5,53 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
-#include "engine/core/log.h"
-#include "engine/core/player.h"
-#include "lua/engine/engine_lua.h"
 #include "lua/lua.h"
+#include "tests/lua/engine/engine_script_fixture.h"
+#include "tests/engine/anim/support/skeleton_example.h"
 
 namespace {
 
-std::string DocBlock(const std::string& marker) {
-  std::ifstream in(std::string(VDX_SOURCE_DIR) + "/docs/animation.md");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string doc = ss.str(), open = "```json " + marker + "\n";
-  auto start = doc.find(open);
-  if (start == std::string::npos) return {};
-  start += open.size();
-  return doc.substr(start, doc.find("\n```", start) - start);
-}
+using skeltest::DocBlock;
 
-class SkeletonBindings : public ::testing::Test {
+class SkeletonBindings : public vdxtest::EngineScriptTest {
  protected:
-  void SetUp() override {
-    engine::Debug::SetStderrEnabled(false);
-    engine::PlayerOptions o;
-    o.gameDir = std::filesystem::temp_directory_path();
-    player = std::make_unique<engine::Player>(o);
-    player->Start();
-    state = std::make_unique<lua::State>(false);
-    lua::RegisterEngineLua(*state);
-  }
-  void TearDown() override {
-    state.reset();
-    player.reset();
-    engine::Debug::SetStderrEnabled(true);
-  }
-  void Run(const std::string& code) { state->DoString(code, "test"); }
-  std::string Eval(const std::string& e) { return state->Eval<std::string>(e); }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) player->Step(0.25f);
-  }
-
-  std::unique_ptr<engine::Player> player;
-  std::unique_ptr<lua::State> state;
+  void Frames(int n) { Step(n, 0.25f); }
 };
 
 TEST_F(SkeletonBindings, AQueuedAnimationCallsBackFromScript) {

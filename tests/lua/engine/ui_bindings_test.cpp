@@ -7,38 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/log.h"
-#include "engine/core/player.h"
-#include "engine/render/render_system.h"
-#include "lua/engine/engine_lua.h"
 #include "lua/lua.h"
+#include "tests/lua/engine/engine_script_fixture.h"
 
 namespace {
 
-class UIBindings : public ::testing::Test {
+class UIBindings : public vdxtest::EngineScriptTest {
  protected:
-  void SetUp() override {
-    engine::Debug::SetStderrEnabled(false);
-    engine::PlayerOptions o;
-    o.gameDir = std::filesystem::temp_directory_path();
-    o.screenWidth = 64;
-    o.screenHeight = 64;
-    player = std::make_unique<engine::Player>(o);
-    player->GetSystem<engine::render::RenderSystem>();
-    player->Start();
-    state = std::make_unique<lua::State>(false);
-    lua::RegisterEngineLua(*state);
-  }
-  void TearDown() override {
-    state.reset();
-    player.reset();
-    engine::Debug::SetStderrEnabled(true);
-  }
-  void Run(const std::string& code) { state->DoString(code, "test"); }
-  std::string Eval(const std::string& e) { return state->Eval<std::string>(e); }
-
-  std::unique_ptr<engine::Player> player;
-  std::unique_ptr<lua::State> state;
+  UIBindings() : EngineScriptTest({.screenWidth = 64, .screenHeight = 64, .renderer = true}) {}
 };
 
 TEST_F(UIBindings, APanelBuiltLaidOutAndDrawnFromScript) {

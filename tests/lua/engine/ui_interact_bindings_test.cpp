@@ -7,39 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/log.h"
-#include "engine/core/player.h"
-#include "lua/engine/engine_lua.h"
 #include "lua/lua.h"
+#include "tests/lua/engine/engine_script_fixture.h"
 
 namespace {
 
-class UIInteractBindings : public ::testing::Test {
+class UIInteractBindings : public vdxtest::EngineScriptTest {
  protected:
-  void SetUp() override {
-    engine::Debug::SetStderrEnabled(false);
-    engine::PlayerOptions o;
-    o.gameDir = std::filesystem::temp_directory_path();
-    o.screenWidth = 400;
-    o.screenHeight = 600;
-    player = std::make_unique<engine::Player>(o);
-    player->Start();
-    state = std::make_unique<lua::State>(false);
-    lua::RegisterEngineLua(*state);
-  }
-  void TearDown() override {
-    state.reset();
-    player.reset();
-    engine::Debug::SetStderrEnabled(true);
-  }
-  void Run(const std::string& code) { state->DoString(code, "test"); }
-  std::string Eval(const std::string& e) { return state->Eval<std::string>(e); }
-  void Frame(int n = 1) {
-    for (int i = 0; i < n; ++i) player->Step(1.0f / 60);
-  }
-
-  std::unique_ptr<engine::Player> player;
-  std::unique_ptr<lua::State> state;
+  UIInteractBindings() : EngineScriptTest({.screenWidth = 400, .screenHeight = 600}) {}
+  void Frame(int n = 1) { Step(n, 1.0f / 60); }
 };
 
 const char* kPanel = R"(

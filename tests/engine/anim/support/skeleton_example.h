@@ -10,6 +10,7 @@
 
 namespace skeltest {
 
+// A fenced JSON block of docs/animation.md by its marker; empty when missing.
 inline std::string DocBlock(const std::string& marker) {
   std::ifstream in(std::string(VDX_SOURCE_DIR) + "/docs/animation.md");
   std::stringstream ss;
