@@ -15,6 +15,7 @@
 // The std::function conversions and the calls through handles need the call
 // machinery and are defined in function.h (which includes this file).
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -75,6 +76,13 @@ inline bool FitsInteger(lua_Number n) {
   constexpr lua_Number kBelow = static_cast<lua_Number>(std::numeric_limits<T>::min()) - 1.0;
   return n > kBelow && n < kEnd;  // false for NaN too
 }
+// Whether n is exactly a value of T: in range and without a fraction. An
+// integer parameter never truncates 1.5 to 1, whether it is one of several
+// overloads or the only one.
+template <class T>
+inline bool IsIntegerValue(lua_Number n) {
+  return FitsInteger<T>(n) && std::trunc(n) == n;
+}
 }  // namespace detail
 
 template <class T>
@@ -83,13 +91,11 @@ struct Stack<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
   static T Get(lua_State* L, int i) {
     lua_Number n = lua_tonumber(L, i);
     if (n == 0 && !lua_isnumber(L, i)) ThrowTypeError(L, i, "number");
-    if (!detail::FitsInteger<T>(n)) detail::ThrowRange(L, i);
+    if (!detail::IsIntegerValue<T>(n)) detail::ThrowRange(L, i);
     return static_cast<T>(n);
   }
   static bool Is(lua_State* L, int i) {
-    if (lua_type(L, i) != LUA_TNUMBER) return false;
-    lua_Number n = lua_tonumber(L, i);
-    return detail::FitsInteger<T>(n) && n == static_cast<lua_Number>(static_cast<long long>(n));
+    return lua_type(L, i) == LUA_TNUMBER && detail::IsIntegerValue<T>(lua_tonumber(L, i));
   }
 };
 

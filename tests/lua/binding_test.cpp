@@ -100,7 +100,9 @@ class BindingTest : public ::testing::Test {
         .StaticField("total", &Counter::total)
         .StaticField("flag", &Counter::flag)
         .StaticReadOnly("kLimit", &Counter::kLimit)
-        .StaticProperty("alive", [] { return Counter::alive; });
+        .StaticProperty("alive", [] { return Counter::alive; })
+        .StaticFunction("Wide", [](std::uint64_t v) { return std::to_string(v); })
+        .StaticFunction("Wide", [](const std::string& s) { return "text " + s; });
     lua::Class<Shape>(state, "VDX.Shape").Method("Kind", &Shape::Kind).Field("id", &Shape::id);
     lua::Class<Circle, Shape>(state, "VDX.Shape.Circle").Field("radius", &Circle::radius);
     lua::Class<Shape>(state, "VDX.Shape").StaticFunction("Get", &AsShape);
@@ -246,6 +248,45 @@ TEST_F(BindingTest, ArgumentErrorsNameTheArgument) {
       EXPECT_EQ(e.message().rfind("[string \"test\"]:1:", 0), 0u) << e.message();
     }
   }
+}
+
+// A fraction given for an integer is refused alike by a single binding (call,
+// method, setter) and by overload selection; a whole number in any spelling
+// passes. 2^63 for a 64-bit unsigned parameter is matched without a cast
+// through a signed type, which would overflow.
+TEST_F(BindingTest, IntegerParametersRefuseFractions) {
+  Counter::total = 3;
+  Run(R"(
+    assert(VDX.Counter.Twice(3.0) == 6 and VDX.Counter.Twice(-0.0) == 0 and VDX.Counter.Twice('4') == 8)
+    assert(VDX.Counter.Twice(2^20) == 2^21 and VDX.Counter(1):Add(-1) == 0)
+    local c = VDX.Counter(1); c.value = 1e3; assert(c.value == 1000)
+    assert(VDX.Counter.Wide(2^63) == '9223372036854775808' and VDX.Counter.Wide(0) == '0')
+    assert(VDX.Counter(1):Pick(2.0) == 'int')
+  )");
+  struct Case {
+    const char* code;
+    const char* expected;
+  } cases[] = {
+      {"VDX.Counter.Twice(1.5)", "bad argument #1 to 'Twice' (number has no integer representation)"},
+      {"VDX.Counter.Twice(-0.5)", "bad argument #1 to 'Twice' (number has no integer representation)"},
+      {"VDX.Counter.Twice('2.5')", "bad argument #1 to 'Twice' (number has no integer representation)"},
+      {"VDX.Counter(1):Add(1e-9)", "bad argument #1 to 'Add' (number has no integer representation)"},
+      {"VDX.Counter(1).value = 2.25", "bad value for 'value' (number has no integer representation)"},
+      {"VDX.Counter.total = 0.1", "bad value for 'total' (number has no integer representation)"},
+      {"VDX.Counter(1.5)", "no overload of 'New' takes (number)"},
+      {"VDX.Counter(1):Pick(1.5)", "no overload of 'Pick' takes (VDX.Counter, number)"},
+      {"VDX.Counter.Wide(2^64)", "no overload of 'Wide' takes (number)"},
+      {"VDX.Counter.Wide(0.5)", "no overload of 'Wide' takes (number)"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Run(c.code);
+      ADD_FAILURE() << c.code;
+    } catch (const lua::LuaError& e) {
+      EXPECT_NE(e.message().find(c.expected), std::string::npos) << c.code << " -> " << e.message();
+    }
+  }
+  EXPECT_EQ(Counter::total, 3);
 }
 
 TEST_F(BindingTest, ScriptOwnedObjectIsFreedAfterCollectionAndTick) {
