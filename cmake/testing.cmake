@@ -11,7 +11,8 @@ endif()
 # One GoogleTest binary per call; every test case becomes a CTest test.
 function(vdx_add_test_suite name)
   cmake_parse_arguments(ARG "" "WORKDIR" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  # Each binary works in a fresh temporary directory of its own (removed at exit).
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/own_work_dir.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(TARGET vdx_test_support)
     target_link_libraries(${name} PRIVATE vdx_test_support)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -30,17 +31,10 @@ void Write(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios:
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A space in the path: the player and the packer are run without a shell.
-        root = fs::temp_directory_path() /
-               ("player test " + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
         game = root / "game dir";
-        fs::create_directories(root);
         fs::copy(VDX_GAME_DIR, game, fs::copy_options::recursive);
         fs::remove_all(game / "Persistent");
     }
-    void TearDown() override { fs::remove_all(root); }
 
     testsupport::ProgramResult Play(std::vector<std::string> extra = {}) {
         std::vector<std::string> args = {PLAYER_EXE, game.string(), "--frames", "30", "--persistent",
@@ -49,7 +43,10 @@ protected:
         return testsupport::RunProgram(args);
     }
 
-    fs::path root, game;
+    // A space in the path: the player and the packer are run without a shell.
+    vdxtest::TempDir dir{"player test"};
+    const fs::path& root = dir.path();
+    fs::path game;
 };
 
 TEST_F(PlayerTest, DebugOverlayDrawsOverTheGame) {

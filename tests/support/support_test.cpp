@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -146,6 +149,45 @@ TEST(RunProgramTest, ProgramGoesWithTheTestThatDies) {
   for (int i = 0; i < 3000 && !(gone = ended()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(gone);
   if (!gone) ::kill(program, SIGKILL);
+}
+
+}  // namespace
+
+namespace {
+
+// Run by OwnWorkDirTest in a second copy of this binary: writes relative to its
+// working directory and prints where that is.
+TEST(OwnWorkDirChild, WritesRelativeToItsWorkingDirectory) {
+  if (!std::getenv("VDX_OWN_WORK_DIR_CHILD")) GTEST_SKIP() << "run by OwnWorkDirTest";
+  fs::create_directories("Persistent");
+  std::ofstream("Persistent/player_prefs.db") << "x";
+  std::printf("cwd=%s\n", fs::current_path().c_str());
+}
+
+// Every test binary works in a fresh directory of its own, gone when it exits;
+// a forked child that exits normally leaves the parent's in place.
+TEST(OwnWorkDirTest, EachBinaryWorksInAFreshDirectoryRemovedAtExit) {
+  const fs::path here = fs::current_path();
+  EXPECT_TRUE(fs::equivalent(here.parent_path(), fs::temp_directory_path())) << here;
+  EXPECT_EQ(here.filename().string().rfind("vdx-work-", 0), 0u) << here;
+
+  pid_t pid = ::fork();
+  if (pid == 0) std::exit(0);  // runs the static destructors
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(fs::is_directory(here));
+
+  ::setenv("VDX_OWN_WORK_DIR_CHILD", "1", 1);
+  auto r = testsupport::RunProgram({fs::read_symlink("/proc/self/exe").string(),
+                                    "--gtest_filter=OwnWorkDirChild.WritesRelativeToItsWorkingDirectory"});
+  ::unsetenv("VDX_OWN_WORK_DIR_CHILD");
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  const auto at = r.out.find("cwd=");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const fs::path childDir = r.out.substr(at + 4, r.out.find('\n', at) - at - 4);
+  EXPECT_NE(childDir, here);
+  EXPECT_EQ(childDir.filename().string().rfind("vdx-work-", 0), 0u) << childDir;
+  EXPECT_FALSE(fs::exists(childDir)) << "left behind: " << childDir;
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The foundation classes as scripts see them under VDX.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "foundation/mutex_wrap.h"
 #include "lua/engine/engine_lua.h"
 #include "lua/lua.h"
 #include "tests/support/temp_dir.h"
@@ -123,7 +126,25 @@ TEST_F(FoundationBindings, FilesAndCsv) {
   )");
 }
 
+// Points the lock files of MutexWrap at a directory while it lives (a lock
+// file outlives its lock, so a test's would otherwise stay in /tmp).
+class RuntimeDirFor {
+ public:
+  explicit RuntimeDirFor(const fs::path& dir) {
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
+    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+  }
+  ~RuntimeDirFor() {
+    if (old_) ::setenv("XDG_RUNTIME_DIR", old_->c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
 TEST_F(FoundationBindings, TimeMutexPlatformAndStringTools) {
+  RuntimeDirFor runtime(dir);
   Run(R"(
     local d = VDX.TimeTool.TimeStamp2Date(VDX.TimeTool.GetTimeStamp())
     assert(d.year >= 2024 and d.wday >= 1 and d.wday <= 7)
@@ -142,6 +163,9 @@ TEST_F(FoundationBindings, TimeMutexPlatformAndStringTools) {
     local ints = StringTools.SplitInt("1, 2,,3", ",")
     assert(#ints == 3 and ints[3] == 3)
   )");
+  const fs::path lock = VDX::MutexWrap::LockFilePath("vdx-lua-test-" + dir.string());
+  EXPECT_EQ(lock.parent_path(), dir);
+  EXPECT_TRUE(fs::exists(lock));
 }
 
 }  // namespace
