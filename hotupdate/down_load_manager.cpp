@@ -228,7 +228,13 @@ void DownLoadManager::CheckDownload() {
 
 void DownLoadManager::StartItem(const std::shared_ptr<DownLoadItem>& item) {
   mAlreadyDownDic[item->FileName()] = item;
-  StartCoroutine(item->Download([this](DownLoadItem* done) { DownloadCallback(done); }));
+  // The transfer holds its item (the callback lives in the task): a new
+  // DownLoad empties the running map while the last one's transfers may still
+  // run. A transfer no longer in the map is not this attempt's to report.
+  StartCoroutine(item->Download([this, item](DownLoadItem* done) {
+    if (auto it = mAlreadyDownDic.find(done->FileName()); it != mAlreadyDownDic.end() && it->second == item)
+      DownloadCallback(done);
+  }));
 }
 
 void DownLoadManager::StartDownload() {

@@ -143,6 +143,44 @@ TEST_F(DownloadManagerTest, NamesLeavingTheDownloadDirectoryAreNeverFetched) {
   }
 }
 
+// A second download started while a transfer of the first still runs (a
+// script may call DownLoad at any time): the running transfer keeps its item
+// until it ends, and only the new attempt reports, once.
+TEST_F(DownloadManagerTest, ASecondDownloadOverARunningTransferIsReportedOnce) {
+  WriteBuiltin(GroupedFiles(2, " builtin"));
+  auto files = GroupedFiles(2, " new");
+  for (const auto& f : files) {
+    server.Put("/old/" + f.name, f.bytes);
+    server.Put("/new/" + f.name, f.bytes);
+  }
+  const std::string slow = files[2].name;
+  server.Silence("/old/" + slow);
+  auto* m = DownLoadManager::Instance();
+  std::optional<bool> first, second;
+  m->DownLoadJson(server.Url("/old"), Down().string(), "", ManifestOf(files).ToJson(), [&](bool ok) { first = ok; });
+  ASSERT_TRUE(StepUntil([&] {
+    return server.Hits("/old/" + slow) >= 1 && m->mAlreadyDownDic.size() == 1 && m->mAlreadyDownDic.count(slow);
+  }));
+  std::weak_ptr<DownLoadItem> running = m->mAlreadyDownDic.at(slow);
+
+  m->DownLoadJson(server.Url("/new"), Down().string(), "", ManifestOf(files).ToJson(), [&](bool ok) { second = ok; });
+  EXPECT_FALSE(running.expired()) << "the running transfer's item was freed under it";
+  ASSERT_TRUE(StepUntil([&] { return second.has_value(); }));
+  EXPECT_EQ(second, std::optional<bool>(true));
+  EXPECT_EQ(server.Hits("/new/" + slow), 1);
+  EXPECT_EQ(ReadText(Down() / slow), files[2].bytes);
+
+  // The old transfer now gets its answer and ends: its item goes with it, and
+  // it reports nothing (the download it belonged to was replaced).
+  server.Resume("/old/" + slow);
+  ASSERT_TRUE(StepUntil([&] { return running.expired(); }));
+  EXPECT_FALSE(first.has_value());
+  EXPECT_EQ(log.Count("[HotPatchManager] 下载成功"), 1u);
+  EXPECT_TRUE(m->mAlreadyDownDic.empty());
+  EXPECT_FALSE(m->IsStartDownload);
+  EXPECT_EQ(ReadText(Down() / slow), files[2].bytes);
+}
+
 TEST_F(DownloadManagerTest, ManifestThatIsNotJsonFails) {
   EXPECT_EQ(Run("<html>502 Bad Gateway</html>"), std::optional<bool>(false));
   EXPECT_EQ(server.RequestCount(), 0);
