@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "engine/assets/asset_kind.h"
 #include "engine/assets/assets.h"
@@ -221,26 +222,39 @@ std::shared_ptr<Object> AssetBundle::Materialize(std::size_t index) {
     held.reset();  // destroyed by someone else: decode again
     --objectCount_;
   }
+  if (failed_.count(index)) return nullptr;
   const BundleEntry& e = data_->entries[index];
   std::string_view payload;
   std::string err;
   if (!data_->Payload(e, payload, &err)) {
-    Debug::LogError("AssetBundle '" + data_->name + "': " + err);
+    const std::string line = "AssetBundle '" + data_->name + "': " + err;
+    Debug::LogError(line);
+    failed_[index] = line;
     return nullptr;
   }
   std::shared_ptr<Object> obj;
+  // Only what the stored bytes decide is kept as failed: not a kind missing
+  // now that may be registered later, nor running out of memory.
+  bool lasting = false;
   try {
     if (const AssetKindInfo* kind = FindAssetKind(e.kind)) {
       BundleDecodeContext context(*this);
+      lasting = true;
       obj = kind->decode(payload, e.name, context, err);
     }
+  } catch (const std::bad_alloc&) {
+    err = "out of memory";
+    lasting = false;
+    obj.reset();
   } catch (const std::exception& ex) {
     err = ex.what();
     obj.reset();
   }
   if (!obj) {
-    Debug::LogError("AssetBundle '" + data_->name + "': cannot decode " + AssetKindName(e.kind) + " '" + e.name +
-                    "'" + (err.empty() ? std::string() : ": " + err));
+    const std::string line = "AssetBundle '" + data_->name + "': cannot decode " + AssetKindName(e.kind) + " '" +
+                             e.name + "'" + (err.empty() ? std::string() : ": " + err);
+    Debug::LogError(line);
+    if (lasting) failed_[index] = line;
     return nullptr;
   }
   obj->set_name(e.name);
@@ -251,6 +265,13 @@ std::shared_ptr<Object> AssetBundle::Materialize(std::size_t index) {
   if (!objects_[index]) ++objectCount_;
   objects_[index] = obj;
   return obj;
+}
+
+std::string AssetBundle::LoadError(const std::string& name) const {
+  if (!data_) return {};
+  for (std::size_t i = data_->FirstIndexOf(name); i != BundleData::npos; i = data_->NextIndexOf(i))
+    if (auto it = failed_.find(i); it != failed_.end()) return it->second;
+  return {};
 }
 
 std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& name, const ObjectType* type) {
@@ -310,6 +331,7 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
   auto objects = std::move(objects_);
   objects_.clear();
   objectCount_ = 0;
+  failed_.clear();
   if (unloadAllLoadedObjects) {
     for (auto& o : objects)
       if (o && !o->IsDestroyed()) Object::DestroyImmediate(o.get());
@@ -324,6 +346,7 @@ void AssetBundle::OnDestroyNow() {
     loaded_ = false;
     objects_.clear();
     objectCount_ = 0;
+    failed_.clear();
     data_.reset();
     RemoveLoaded(this);
   }

@@ -15,6 +15,7 @@
 // so progress moves.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -116,6 +117,10 @@ class AssetBundle : public Object {
   const std::shared_ptr<const BundleData>& data() const { return data_; }
   // Objects taken from this bundle and kept by it.
   std::size_t loadedObjectCount() const { return objectCount_; }
+  // Why an asset of that name could not be taken (the line logged when it was
+  // first tried); empty when none failed. A bundle's bytes never change while
+  // it is loaded, so a failed asset is not decoded, nor logged, again.
+  std::string LoadError(const std::string& name) const;
 
  protected:
   void OnDestroyNow() override;
@@ -126,6 +131,7 @@ class AssetBundle : public Object {
   // By entry index (sized at the first load); objectCount_ counts the filled slots.
   std::vector<std::shared_ptr<Object>> objects_;
   std::size_t objectCount_ = 0;
+  std::map<std::size_t, std::string> failed_;  // entry index -> the error logged
   bool loaded_ = false;
 };
 

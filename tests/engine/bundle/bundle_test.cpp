@@ -14,6 +14,8 @@
 #include "engine/core/coroutine.h"
 #include "engine/core/player.h"
 #include "engine/assets/assets.h"
+#include "engine/assets/asset_kind.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/http_server.h"
 #include "tests/support/player_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -197,6 +199,56 @@ TEST_F(BundleTest, DamagedFilesAreRefusedWithoutCrash) {
   ASSERT_NE(ab, nullptr);
   EXPECT_FALSE(ab->LoadAsset("beep"));
   EXPECT_TRUE(ab->LoadAsset("hello"));
+}
+
+int gBrokenDecodes = 0;
+std::shared_ptr<Object> DecodeBroken(std::string_view, const std::string&, AssetDecodeContext&, std::string& error) {
+  ++gBrokenDecodes;
+  error = "always broken";
+  return nullptr;
+}
+const AssetKindInfo kBroken{.kind = static_cast<AssetKind>(203), .name = "Broken", .type = &TypeOf<TextAsset>,
+                            .decode = &DecodeBroken};
+
+// An asset that does not decode is tried, and logged, once per loaded bundle:
+// later loads (by name, by type, all at once) give null at once, with the
+// reason kept. The bundle loaded again tries once more.
+TEST_F(BundleTest, AFailedAssetIsDecodedAndLoggedOncePerLoadedBundle) {
+  ASSERT_TRUE(RegisterAssetKind(kBroken));
+  struct Unregister {
+    ~Unregister() { UnregisterAssetKind(kBroken.kind); }
+  } unregister;
+  BundleWriter w = SampleWriter();
+  ASSERT_TRUE(w.AddAsset("broken", kBroken.kind, std::string_view("x")));
+  ASSERT_TRUE(w.AddAsset("badmesh", AssetKind::Mesh, std::string_view("{\"vertices\": [0, 0")));  // cut short
+  const std::string path = (dir / "broken.ab").string();
+  std::string err;
+  ASSERT_TRUE(w.WriteFile(path, &err)) << err;
+
+  vdxtest::LogCapture log;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    log.Clear();
+    gBrokenDecodes = 0;
+    AssetBundle* ab = AssetBundle::LoadFromFile(path);
+    ASSERT_NE(ab, nullptr);
+    EXPECT_EQ(ab->LoadError("broken"), "");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      EXPECT_FALSE(ab->LoadAsset("broken"));
+      EXPECT_FALSE(ab->LoadAsset<Mesh>("badmesh"));
+      EXPECT_EQ(ab->LoadAllAssets(TypeOf<Mesh>()).size(), 1u);  // the good mesh
+    }
+    EXPECT_EQ(gBrokenDecodes, 1);
+    const auto errors = log.Texts(LogType::Error);
+    ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(errors[0], "AssetBundle 'ui/main.ab': cannot decode Broken 'broken': always broken");
+    EXPECT_EQ(ab->LoadError("broken"), errors[0]);
+    EXPECT_EQ(errors[1].rfind("AssetBundle 'ui/main.ab': cannot decode Mesh 'badmesh'", 0), 0u) << errors[1];
+    EXPECT_EQ(ab->LoadError("badmesh"), errors[1]);
+    EXPECT_EQ(ab->LoadError("quad"), "");
+    EXPECT_TRUE(ab->LoadAsset<TextAsset>("hello"));
+    ab->Unload(true);
+  }
 }
 
 TEST_F(BundleTest, LoadedListAndUnloadWithAndWithoutDestroy) {
