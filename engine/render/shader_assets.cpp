@@ -49,6 +49,11 @@ bool Apply(Material& m, const std::string& name, const nlohmann::json& v, std::s
   const bool one = n == 1 && v.is_number();
   if (p && p->type == ShaderPropertyType::Int) {
     if (!one) { why = "an int property takes a number"; return false; }
+    // The cast from a float beyond an int's range is undefined.
+    if (!(f[0] >= -2147483648.0f && f[0] < 2147483648.0f)) {
+      why = "an int property takes a number within an int's range";
+      return false;
+    }
     m.SetInt(name, static_cast<int>(f[0]));
   } else if (p && (p->type == ShaderPropertyType::Float || p->type == ShaderPropertyType::Range)) {
     if (!one) { why = "a float property takes a number"; return false; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <string>
 
@@ -171,6 +172,28 @@ TEST_F(ShaderBundleTest, BadShaderAndMaterialAssetsAreRefusedWithTheReason) {
   ASSERT_TRUE(mat);
   EXPECT_EQ(mat->shader(), nullptr);
   EXPECT_TRUE(Logged("Shader 'Game/Nowhere' not found"));
+}
+
+// An int property's stored value must fit an int (a cast from beyond its
+// range is undefined); the range's ends load.
+TEST_F(ShaderBundleTest, AnIntPropertyBeyondAnIntsRangeIsRefused) {
+  auto* bundle = PackAndLoad({
+      {"fx/tint.shader", "Shader", kTint},
+      {"fx/huge.json", "Material", R"({"shader": "Game/BundleTint", "properties": {"_Bands": 1e20}})"},
+      {"fx/low.json", "Material", R"({"shader": "Game/BundleTint", "properties": {"_Bands": -3e9}})"},
+      {"fx/edge.json", "Material", R"({"shader": "Game/BundleTint", "properties": {"_Bands": -2147483648}})"},
+  });
+  ASSERT_NE(bundle, nullptr);
+  ASSERT_TRUE(bundle->LoadAsset("tint", engine::TypeOf<engine::Shader>()));
+  for (const char* name : {"huge", "low"}) {
+    logs.clear();
+    EXPECT_EQ(bundle->LoadAsset(name, nullptr), nullptr) << name;
+    EXPECT_TRUE(Logged("property _Bands: an int property takes a number within an int's range"))
+        << name << (logs.empty() ? "" : "\nlogged: " + logs.back().text);
+  }
+  auto edge = std::dynamic_pointer_cast<render::Material>(bundle->LoadAsset("edge", nullptr));
+  ASSERT_TRUE(edge);
+  EXPECT_EQ(edge->GetInt("_Bands"), std::numeric_limits<int>::min());
 }
 
 TEST_F(ShaderBundleTest, FindLoadsAShaderFileOfTheBuiltinResources) {
