@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -311,8 +312,16 @@ void ParticleSystem::Step(float deltaTime) {
           cycleTime_ = end;
           emitCarry_ += std::max(0.0f, settings.emission.rateOverTime.Evaluate(from / m.duration, rng_.Value())) *
                         (end - from);
-          const int n = static_cast<int>(std::floor(emitCarry_));
-          emitCarry_ -= static_cast<float>(n);
+          // A count beyond an int's range (a rate no cap holds) cannot be cast:
+          // it fills to the cap, and nothing of it is carried.
+          const float whole = std::floor(emitCarry_);
+          int n = std::numeric_limits<int>::max();
+          if (whole < 2147483648.0f) {
+            n = static_cast<int>(whole);
+            emitCarry_ -= whole;
+          } else {
+            emitCarry_ = 0;
+          }
           Birth(n);
           for (const Burst& b : settings.emission.bursts)
             for (int c = 0; c < std::max(1, b.cycles); ++c) {

@@ -4,6 +4,8 @@
 // states, trails, and the file format (the documented example, malformed files).
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
@@ -69,6 +71,26 @@ TEST_F(ParticleTest, RateAndBurstsCountAndTheMaximumCaps) {
   ps->Clear();
   ps->Emit(4);
   EXPECT_EQ(ps->particleCount(), 0);
+}
+
+// A rate no cap can hold (a float's largest, or infinite) fills the system to
+// its cap, without casting a count beyond an int's range; a sane rate set
+// afterwards emits as before.
+TEST_F(ParticleTest, ARateBeyondAnyCapFillsToTheCap) {
+  for (float rate : {3.0e38f, std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(rate);
+    auto* ps = Make();
+    ps->main().startLifetime = 100;
+    ps->main().maxParticles = 50;
+    ps->emission().rateOverTime = rate;
+    ps->Play();
+    ps->Step(0.5f);
+    EXPECT_EQ(ps->particleCount(), 50);
+    ps->Clear();
+    ps->emission().rateOverTime = 4;
+    ps->Step(0.5f);
+    EXPECT_EQ(ps->particleCount(), 2);
+  }
 }
 
 TEST_F(ParticleTest, PositionsUnderSpeedAndGravityAndColoursOverLifetime) {
