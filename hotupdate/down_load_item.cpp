@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <filesystem>
 
@@ -155,7 +156,11 @@ DownLoadAsset::DownLoadAsset(std::string urlBase, std::string fileName, std::str
     : DownLoadItem(std::move(urlBase), std::move(fileName), std::move(savePath)), m_fileSize(fileSize) {}
 
 int DownLoadAsset::TimeoutSeconds(float fileSize) {
-  return static_cast<int>(std::trunc(static_cast<double>(fileSize) / 1024.0 * 5.0 + 30.0));
+  // A manifest's size is outside input: a cast beyond an int's range is undefined.
+  const double seconds = std::trunc(static_cast<double>(fileSize) / 1024.0 * 5.0 + 30.0);
+  if (!(seconds < 2147483647.0)) return std::numeric_limits<int>::max();
+  if (seconds < -2147483648.0) return std::numeric_limits<int>::min();
+  return static_cast<int>(seconds);
 }
 
 bool DownLoadAsset::CreateFile(const std::string& filePath, const std::string& bytes) {

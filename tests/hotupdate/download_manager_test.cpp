@@ -191,6 +191,9 @@ TEST(DownLoadAssetTest, TimeoutGrowsWithTheFileSize) {
   EXPECT_EQ(DownLoadAsset::TimeoutSeconds(0.0f), 30);
   EXPECT_EQ(DownLoadAsset::TimeoutSeconds(1023.0f), 34);
   EXPECT_EQ(DownLoadAsset::TimeoutSeconds(8.0f * 1024 * 1024), 40990);
+  // Sizes no file has (a damaged manifest) stop at an int's ends.
+  EXPECT_EQ(DownLoadAsset::TimeoutSeconds(1e30f), std::numeric_limits<int>::max());
+  EXPECT_EQ(DownLoadAsset::TimeoutSeconds(-1e30f), std::numeric_limits<int>::min());
 }
 
 }  // namespace
