@@ -13,6 +13,7 @@
 #include "engine/core/player.h"
 #include "engine/particles/particle_system.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 using namespace engine::particles;
@@ -29,8 +30,9 @@ std::string Example() {
 }
 
 TEST(ParticleBundle, TheExampleLoadsFromABundleAndAMalformedOneIsRefused) {
+  vdxtest::TempDir gameDir("particles-game");
   PlayerOptions o;
-  o.gameDir = std::filesystem::temp_directory_path();
+  o.gameDir = gameDir.path();
   Player player(o);
   vdxtest::LogCapture log;
   BundleWriter w("fx/sparks.ab");

@@ -15,6 +15,7 @@
 #include "engine/particles/particle_system.h"
 #include "tests/engine/anim/support/skeleton_example.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 using namespace engine::particles;
@@ -27,7 +28,7 @@ class ParticleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     PlayerOptions o;
-    o.gameDir = std::filesystem::temp_directory_path();
+    o.gameDir = gameDir.path();
     player = std::make_unique<Player>(o);
   }
   // A system that emits straight up from the origin at `speed`, no gravity,
@@ -45,6 +46,7 @@ class ParticleTest : public ::testing::Test {
     ps->emission().rateOverTime = 0;
     return ps;
   }
+  vdxtest::TempDir gameDir{"particles-game"};
   std::unique_ptr<Player> player;
 };
 

@@ -13,6 +13,7 @@
 #include "engine/render/render_system.h"
 #include "lua/engine/engine_lua.h"
 #include "lua/lua.h"
+#include "tests/support/temp_dir.h"
 
 namespace vdxtest {
 
@@ -29,7 +30,7 @@ class EngineScriptTest : public ::testing::Test {
   void SetUp() override {
     engine::Debug::SetStderrEnabled(false);
     engine::PlayerOptions o;
-    o.gameDir = std::filesystem::temp_directory_path();
+    o.gameDir = gameDir_.path();
     if (setting_.screenWidth > 0) o.screenWidth = setting_.screenWidth;
     if (setting_.screenHeight > 0) o.screenHeight = setting_.screenHeight;
     player = std::make_unique<engine::Player>(o);
@@ -50,6 +51,8 @@ class EngineScriptTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) player->Step(dt);
   }
 
+  // The player's game directory (its persistent data, resources, scenes).
+  TempDir gameDir_{"script-game"};
   std::unique_ptr<engine::Player> player;
   std::unique_ptr<lua::State> state;
 

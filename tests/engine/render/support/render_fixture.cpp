@@ -18,7 +18,7 @@ void RenderTest::SetUp() {
     logs.push_back({c, t});
   });
   engine::PlayerOptions o;
-  o.gameDir = std::filesystem::temp_directory_path();
+  o.gameDir = gameDir_.path();
   o.screenWidth = ScreenWidth();
   o.screenHeight = ScreenHeight();
   player = std::make_unique<engine::Player>(o);

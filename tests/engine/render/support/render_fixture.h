@@ -16,6 +16,7 @@
 #include "engine/core/player.h"
 #include "engine/assets/assets.h"
 #include "engine/render/camera.h"
+#include "tests/support/temp_dir.h"
 
 namespace rendertest {
 
@@ -47,6 +48,7 @@ class RenderTest : public ::testing::Test {
   int Errors() const;
   bool Logged(const std::string& part) const;
 
+  vdxtest::TempDir gameDir_{"render-game"};  // the player's game directory
   std::unique_ptr<engine::Player> player;
   std::vector<LoggedLine> logs;
 

@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/player.h"
 #include "engine/ui/rect_transform.h"
+#include "tests/support/temp_dir.h"
 
 namespace uitest {
 
@@ -22,7 +23,7 @@ class UITest : public ::testing::Test {
       if (t == engine::LogType::Error || t == engine::LogType::Exception) errors.push_back(c);
     });
     engine::PlayerOptions o;
-    o.gameDir = std::filesystem::temp_directory_path();
+    o.gameDir = gameDir_.path();
     o.screenWidth = 400;
     o.screenHeight = 300;
     player = std::make_unique<engine::Player>(o);
@@ -39,6 +40,7 @@ class UITest : public ::testing::Test {
     if (parent) rt->SetParent(parent, false);
     return rt;
   }
+  vdxtest::TempDir gameDir_{"ui-game"};  // the player's game directory
   std::unique_ptr<engine::Player> player;
   std::vector<std::string> errors;
 
