@@ -178,8 +178,8 @@ TEST(OwnWorkDirTest, EachBinaryWorksInAFreshDirectoryRemovedAtExit) {
   EXPECT_TRUE(fs::is_directory(here));
 
   ::setenv("VDX_OWN_WORK_DIR_CHILD", "1", 1);
-  auto r = testsupport::RunProgram({fs::read_symlink("/proc/self/exe").string(),
-                                    "--gtest_filter=OwnWorkDirChild.WritesRelativeToItsWorkingDirectory"});
+  auto r = testsupport::RunProgram(
+      {TEST_SUPPORT_TESTS_EXE, "--gtest_filter=OwnWorkDirChild.WritesRelativeToItsWorkingDirectory"});
   ::unsetenv("VDX_OWN_WORK_DIR_CHILD");
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   const auto at = r.out.find("cwd=");
