@@ -31,9 +31,15 @@ void CrashReporter::InitCrashReport() {
   // message is never reported twice.
   if (filterToken_) engine::Twirl::RemoveLogFilter(filterToken_);
   filterToken_ = engine::Twirl::AddLogFilter(&CrashReporter::FilterTwirlLog);
+  // Errors always carry their stack; in a debug build every line does, for
+  // the scripts' consoles (taking it costs tens of microseconds a line).
+  BuildConfig* buildConfig = BuildConfig::GetInstance();
+  const bool everyStack = buildConfig && buildConfig->debug;
+  engine::Debug::SetStackTraceEnabled(engine::LogType::Warning, everyStack);
+  engine::Debug::SetStackTraceEnabled(engine::LogType::Log, everyStack);
   if (CrashServices* services = Services()) {
     services->setCrashUserId(services->GetTouristID());
-    BuildConfig* config = BuildConfig::GetInstance();
+    BuildConfig* config = buildConfig;
     services->setCrashBool("DEBUG", config && config->debug);
     const int version = ResManager::HasInstance() ? ResManager::Instance()->Versions() : 0;
     services->setCrashString("RES_VERSION", std::to_string(version));

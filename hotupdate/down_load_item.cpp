@@ -11,6 +11,7 @@
 
 #include "engine/io/file_read.h"
 #include "engine/io/safe_write.h"
+#include "engine/web/web_request_system.h"
 #include "foundation/log.h"
 #include "hotupdate/down_load_manager.h"
 #include "hotupdate/file_workers.h"
@@ -46,8 +47,14 @@ constexpr std::uint64_t kResumableSize = 1u << 20;
 // error page never is.
 class PartFileHandler : public engine::DownloadHandler {
  public:
-  PartFileHandler(std::string part, std::uint64_t offset, bool hadInfo, engine::WebRequest* request, bool fileUrl)
-      : part_(std::move(part)), offset_(offset), hadInfo_(hadInfo), request_(request), fileUrl_(fileUrl) {}
+  PartFileHandler(std::string part, std::string target, std::uint64_t offset, bool hadInfo,
+                  engine::WebRequest* request, bool fileUrl)
+      : part_(std::move(part)),
+        target_(std::move(target)),
+        offset_(offset),
+        hadInfo_(hadInfo),
+        request_(request),
+        fileUrl_(fileUrl) {}
 
   void ReceiveContentLength(std::uint64_t) override {}  // never buffered in memory
 
@@ -58,10 +65,13 @@ class PartFileHandler : public engine::DownloadHandler {
 
   bool CompleteContent(std::string* error) override {
     if (!decided_) Decide();  // an empty body
+    // The body is complete: once written whole, the part becomes the file
+    // (renamed by the worker, off the frame).
+    if (wrote_ && error_.empty()) writer_.RenameWhenDone(target_);
     // Not synced: a downloaded file lost to a power cut fails its digest at
     // the next check and is fetched again; the activation copy is what must
     // be durable, and it is.
-    writer_.Close();
+    Close();
     MarkDone();
     if (!error_.empty()) {
       if (error) *error = error_;
@@ -73,8 +83,13 @@ class PartFileHandler : public engine::DownloadHandler {
   // Whether the body was taken (a 200 or a matching 206).
   bool wrote() const { return wrote_; }
   bool hadInfo() const { return hadInfo_ || wroteInfo_; }
-  // No more bytes; the worker finishes the file.
-  void Close() { writer_.Close(); }
+  // No more bytes; the worker finishes the file and wakes a frame loop that
+  // waits for the web requests' activity, since the transfer waits for it.
+  void Close() {
+    if (writer_.isOpen())
+      writer_.SetOnSettled([token = engine::WebRequestSystem::Current().ExpectWake()] { token->Wake(); });
+    writer_.Close();
+  }
   bool Settled() const { return writer_.Settled(); }
   void Wait() const { writer_.Wait(); }
   // Once settled: why writing the file failed (empty when it did not). A
@@ -91,6 +106,10 @@ class PartFileHandler : public engine::DownloadHandler {
   }
   // Once settled without an error: the MD5 of the whole file.
   std::string Md5() const { return writer_.Md5(); }
+  // Once settled without an error: whether the part was renamed to the
+  // target, and if not, why.
+  bool Renamed() const { return writer_.renamed(); }
+  std::string RenameError() const { return writer_.renameError(); }
 
  private:
   void Decide() {
@@ -125,11 +144,14 @@ class PartFileHandler : public engine::DownloadHandler {
     } else {
       return;  // an error page or an unknown answer: nothing is written
     }
-    if (!writer_.Open(part_, flags, prefix, &error_)) return;
+    // Opened by the worker with the first bytes: a failed open is reported
+    // once the file settles, like a failed write.
+    writer_.OpenLater(part_, flags, prefix);
     wrote_ = true;
   }
 
   std::string part_;
+  std::string target_;
   std::uint64_t offset_;
   bool hadInfo_;
   engine::WebRequest* request_;
@@ -172,7 +194,21 @@ bool DownLoadAsset::CreateFile(const std::string& filePath, const std::string& b
   return true;
 }
 
-engine::Task DownLoadAsset::Download(DownLoadItemCallback callback) {
+// A request sent ahead of the transfer's start.
+struct DownLoadAsset::SentAhead {
+  std::string part;
+  std::shared_ptr<PartFileHandler> handler;
+  engine::WebRequestAsyncOperationPtr op;
+};
+
+DownLoadAsset::~DownLoadAsset() {
+  // Sent ahead but never started (the manager dropped its list): the request
+  // stops, and its writer settles before anything else uses the part.
+  if (prepared_ && m_WebRequest) m_WebRequest->Dispose();
+}
+
+void DownLoadAsset::Prepare() {
+  if (prepared_) return;
   const std::string part = PartPath(m_SaveFilePath);
   const bool fileUrl = !IsHttpUrl(m_Url);
   std::error_code ec;
@@ -191,23 +227,38 @@ engine::Task DownLoadAsset::Download(DownLoadItemCallback callback) {
     hadInfo = fs::exists(InfoPath(part), ec);
   }
   m_WebRequest = engine::WebRequest::Create(m_Url);
-  auto handler = std::make_shared<PartFileHandler>(part, resumedFrom, hadInfo, m_WebRequest.get(), fileUrl);
+  auto handler =
+      std::make_shared<PartFileHandler>(part, m_SaveFilePath, resumedFrom, hadInfo, m_WebRequest.get(), fileUrl);
   m_WebRequest->downloadHandler = handler;
   if (resumedFrom > 0) {
     m_WebRequest->SetRequestHeader("Range", "bytes=" + std::to_string(resumedFrom) + "-");
     m_WebRequest->SetRequestHeader("If-Range", validator);
   }
-  m_StartDownLoad = true;
   m_WebRequest->timeout = TimeoutSeconds(m_fileSize);
-  Log::I("[DownLoadAsset] 开始下载文件:" + m_Url);
+  // Sending logs nothing and completes at a later poll at the earliest.
   auto op = m_WebRequest->SendWebRequest();
+  prepared_ = std::make_shared<SentAhead>(SentAhead{part, std::move(handler), std::move(op)});
+}
+
+engine::Task DownLoadAsset::Download(DownLoadItemCallback callback) {
+  Prepare();
+  const std::shared_ptr<SentAhead> prepared = std::move(prepared_);
+  prepared_.reset();
+  const std::string part = prepared->part;
+  const std::shared_ptr<PartFileHandler> handler = prepared->handler;
+  const engine::WebRequestAsyncOperationPtr op = prepared->op;
+  std::error_code ec;
+  m_StartDownLoad = true;
+  Log::I("[DownLoadAsset] 开始下载文件:" + m_Url);
   co_await engine::WaitUntilDone{op};
   m_StartDownLoad = false;
   handler->Close();
   auto result = m_WebRequest->result();
   if (result == engine::WebRequestResult::Success && handler->wrote()) {
-    // The worker finishes the file while the frame goes on.
+    // The worker finishes the file while the frame goes on, and the network
+    // is free for the next file meanwhile.
     if (!handler->Settled()) {
+      if (BodyReceived) BodyReceived();
       engine::WaitUntil settled{[h = handler.get()] { return h->Settled(); }};
       co_await settled;
     }
@@ -235,11 +286,10 @@ engine::Task DownLoadAsset::Download(DownLoadItemCallback callback) {
     if (auto& analytics = SDKBridge::Instance()->analyticManager)
       analytics->OnEvent("g_use_down_error", DownErrJson(m_FileName, lastError));
   } else if (handler->wrote()) {
-    fs::rename(part, m_SaveFilePath, ec);
-    if (ec) {
-      Log::E("[DownLoadAsset] " + m_SaveFilePath + ": " + ec.message());
-    } else {
+    if (handler->Renamed()) {
       receivedMd5 = handler->Md5();
+    } else {
+      Log::E("[DownLoadAsset] " + m_SaveFilePath + ": " + handler->RenameError());
     }
     if (handler->hadInfo()) fs::remove(InfoPath(part), ec);
   }

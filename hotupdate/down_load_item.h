@@ -51,7 +51,14 @@ class DownLoadAsset : public DownLoadItem {
  public:
   DownLoadAsset(std::string urlBase, std::string fileName, std::string savePath, float fileSize);
 
+  ~DownLoadAsset() override;
+
   engine::Task Download(DownLoadItemCallback callback) override;
+  // Sends the request ahead of Download(), which then logs the start and
+  // waits for it as usual: the manager asks for its next file while the one
+  // before is still being written. Nothing is logged or called back here.
+  void Prepare();
+  bool Prepared() const { return prepared_ != nullptr; }
   float GetProcess() const override;
   std::int64_t GetCurLength() const override;
   void Destory() override;
@@ -71,6 +78,12 @@ class DownLoadAsset : public DownLoadItem {
   // MD5 of the file this transfer put in place, digested as it arrived
   // (empty when it put none there).
   std::string receivedMd5;
+  // Called when the body has arrived and only its file's writing is left.
+  std::function<void()> BodyReceived;
+
+ private:
+  struct SentAhead;
+  std::shared_ptr<SentAhead> prepared_;
 };
 
 }  // namespace VDX

@@ -230,11 +230,35 @@ void DownLoadManager::StartItem(const std::shared_ptr<DownLoadItem>& item) {
   mAlreadyDownDic[item->FileName()] = item;
   // The transfer holds its item (the callback lives in the task): a new
   // DownLoad empties the running map while the last one's transfers may still
-  // run. A transfer no longer in the map is not this attempt's to report.
+  // run. A transfer no longer in the map is not this attempt's to report, nor
+  // to make room for the next file.
+  auto ours = [this, raw = item.get()] {
+    auto it = mAlreadyDownDic.find(raw->FileName());
+    return it != mAlreadyDownDic.end() && it->second.get() == raw;
+  };
+  if (auto* asset = dynamic_cast<DownLoadAsset*>(item.get()))
+    asset->BodyReceived = [this, ours] {
+      if (ours()) PrepareNext();
+    };
   StartCoroutine(item->Download([this, item](DownLoadItem* done) {
     if (auto it = mAlreadyDownDic.find(done->FileName()); it != mAlreadyDownDic.end() && it->second == item)
       DownloadCallback(done);
   }));
+}
+
+void DownLoadManager::PrepareNext() {
+  // A transfer's body is in and its file is being written: the next waiting
+  // file is asked for now, so the network does not wait for the disk. It
+  // starts (its log line, its place among the running ones) only when a
+  // callback takes it, as before; at most mMaxCoroutineCount bodies are in
+  // flight, since each one that arrives lets one more be sent.
+  for (const auto& waiting : mAwaitDownLoadList) {
+    auto* asset = dynamic_cast<DownLoadAsset*>(waiting.get());
+    if (!asset) return;
+    if (asset->Prepared()) continue;
+    asset->Prepare();
+    return;
+  }
 }
 
 void DownLoadManager::StartDownload() {

@@ -121,19 +121,37 @@ struct DigestingFileWriter::State {
   // The threads that drain it (never the process-wide accessor from a worker:
   // a fork() while a worker held its lock would leave the child stuck).
   WriterThreads* threads = nullptr;
-  // Touched only by the one thread draining.
+  // Set before the first piece is queued, then touched only by the one
+  // thread draining.
   int fd = -1;
+  int openFlags = -1;  // >= 0: the file is still to be opened with these
+  std::string renameTo;
+  bool renamed = false;
+  std::string renameError;
   std::uint64_t prefix = 0;
   std::string path;
   std::string error;
   std::string md5;
   Md5Hasher hasher;
+  std::function<void()> onSettled;  // guarded by mutex
 
   void Fail(int err) {
     error = path + ": " + std::strerror(err);
     failed = true;
     if (fd >= 0) ::close(fd);
     fd = -1;
+  }
+
+  bool EnsureOpen() {
+    if (openFlags < 0) return fd >= 0;
+    const int flags = openFlags;
+    openFlags = -1;
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      Fail(errno);
+      return false;
+    }
+    return true;
   }
 
   void HashPrefix() {
@@ -154,6 +172,7 @@ struct DigestingFileWriter::State {
   }
 
   void Process(const std::vector<char>& piece) {
+    if (failed || !EnsureOpen()) return;
     if (prefix > 0) HashPrefix();
     if (failed || fd < 0) return;
     const char* p = piece.data();
@@ -172,18 +191,34 @@ struct DigestingFileWriter::State {
   }
 
   void Finish() {
+    if (!failed) EnsureOpen();
     if (prefix > 0 && fd >= 0) HashPrefix();
     if (fd >= 0) {
       const int rc = ::close(fd);
       fd = -1;
       if (rc != 0 && !failed) Fail(errno);
     }
-    if (!failed) md5 = MD5::FormatMD5(hasher.Final());
+    if (failed) return;
+    md5 = MD5::FormatMD5(hasher.Final());
+    if (renameTo.empty()) return;
+    if (::rename(path.c_str(), renameTo.c_str()) == 0) {
+      renamed = true;
+    } else {
+      renameError = std::error_code(errno, std::system_category()).message();
+    }
   }
 
   // Runs on a writer thread; one drainer at a time works through the queue.
   void Drain() {
-    std::unique_lock<std::mutex> lock(mutex);
+    std::function<void()> settledNow;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      DrainLocked(lock, settledNow);
+    }
+    if (settledNow) settledNow();
+  }
+
+  void DrainLocked(std::unique_lock<std::mutex>& lock, std::function<void()>& settledNow) {
     if (draining) return;
     draining = true;
     for (;;) {
@@ -204,6 +239,8 @@ struct DigestingFileWriter::State {
         Finish();
         lock.lock();
         settled = true;
+        settledNow = std::move(onSettled);
+        onSettled = nullptr;
         cv.notify_all();
       }
       break;
@@ -235,6 +272,31 @@ bool DigestingFileWriter::Open(const std::string& path, int flags, std::uint64_t
   s.threads = &WriterThreads::Get();
   buffer_ = s.threads->TakeBuffer();
   return true;
+}
+
+void DigestingFileWriter::OpenLater(const std::string& path, int flags, std::uint64_t prefix) {
+  auto& s = *state_;
+  s.path = path;
+  s.openFlags = flags;
+  s.prefix = prefix;
+  s.settled = false;
+  s.threads = &WriterThreads::Get();
+  buffer_ = s.threads->TakeBuffer();
+}
+
+void DigestingFileWriter::RenameWhenDone(std::string target) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  if (!state_->settled && !state_->closing) state_->renameTo = std::move(target);
+}
+
+bool DigestingFileWriter::renamed() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->settled && state_->renamed;
+}
+
+std::string DigestingFileWriter::renameError() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->settled ? state_->renameError : std::string();
 }
 
 bool DigestingFileWriter::isOpen() const {
@@ -276,6 +338,11 @@ void DigestingFileWriter::Submit(bool closing) {
     if (closing) s->closing = true;
   }
   s->threads->Post([s] { s->Drain(); });
+}
+
+void DigestingFileWriter::SetOnSettled(std::function<void()> onSettled) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  if (!state_->settled) state_->onSettled = std::move(onSettled);
 }
 
 bool DigestingFileWriter::Settled() const {

@@ -35,12 +35,26 @@ class DigestingFileWriter {
   // the first `prefix` bytes already in the file are digested first (a resumed
   // transfer appends to them); the file must then be opened for reading too.
   bool Open(const std::string& path, int flags, std::uint64_t prefix, std::string* error);
+  // The same, but the file is opened on the worker with the first bytes (the
+  // receiving thread makes no file-system call); an open that fails is
+  // reported by error() once settled.
+  void OpenLater(const std::string& path, int flags, std::uint64_t prefix);
   bool isOpen() const;
+  // Once the file is written and closed without an error, the worker renames
+  // it to `target` (set before Close()). After Settled(): whether it did, and
+  // otherwise why the rename failed (empty when none was asked for or the
+  // writing failed).
+  void RenameWhenDone(std::string target);
+  bool renamed() const;
+  std::string renameError() const;
   // Queues bytes. Does nothing once a write has failed.
   void Write(const char* data, std::size_t size);
   // No more bytes: the rest is written and the file closed (close checked) on
   // the worker. Returns at once.
   void Close();
+  // Called once on the worker right after the file settles (a frame loop
+  // waiting for it is woken). Set before Close(); only while the file is open.
+  void SetOnSettled(std::function<void()> onSettled);
   // Whether the worker is done with the file (closed, or never opened).
   bool Settled() const;
   // Waits until Settled().

@@ -56,20 +56,162 @@ bool GroupData::HasSame(const FileData& data) const {
   return false;
 }
 
-std::shared_ptr<ProjectManifest> ProjectManifest::Parse(const std::string& text) {
-  auto j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return nullptr;
-  auto m = std::make_shared<ProjectManifest>();
-  if (auto it = j.find("DataList"); it != j.end()) m->DataList = FilesFrom(*it);
-  if (auto it = j.find("GroupList"); it != j.end() && it->is_array()) {
-    for (const auto& g : *it) {
-      if (!g.is_object()) continue;
-      GroupData gd;
-      if (auto n = g.find("Name"); n != g.end() && n->is_string()) gd.Name = n->get<std::string>();
-      if (auto d = g.find("DataList"); d != g.end()) gd.DataList = FilesFrom(*d);
-      m->GroupList.push_back(std::move(gd));
-    }
+namespace {
+
+// Reads a manifest straight into its records, without building a JSON tree
+// first (an installed package's manifest of thousands of files is read at
+// every download). It keeps what reading the tree did: a repeated key counts
+// once with its last value, a field of the wrong type reads as unset, entries
+// that are not objects are skipped, anything else is ignored.
+class ManifestReader final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  explicit ManifestReader(ProjectManifest& m) : m_(m) {}
+  bool rootIsObject() const { return rootIsObject_; }
+
+  bool null() override { return Scalar(Kind::Other, nullptr, 0); }
+  bool boolean(bool) override { return Scalar(Kind::Other, nullptr, 0); }
+  bool number_integer(number_integer_t v) override { return Scalar(Kind::Number, nullptr, static_cast<float>(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return Scalar(Kind::Number, nullptr, static_cast<float>(v)); }
+  bool number_float(number_float_t v, const string_t&) override {
+    return Scalar(Kind::Number, nullptr, static_cast<float>(v));
   }
+  bool string(string_t& v) override { return Scalar(Kind::String, &v, 0); }
+  bool binary(binary_t&) override { return Scalar(Kind::Other, nullptr, 0); }
+  bool start_object(std::size_t) override { return Open(true); }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(false); }
+  bool end_array() override { return Close(); }
+  bool key(string_t& k) override {
+    Frame& f = stack_.back();
+    f.key = Key::None;
+    if (f.ctx == Ctx::Root) {
+      if (k == "DataList") f.key = Key::DataList;
+      if (k == "GroupList") f.key = Key::GroupList;
+    } else if (f.ctx == Ctx::Group) {
+      if (k == "Name") f.key = Key::Name;
+      if (k == "DataList") f.key = Key::DataList;
+    } else if (f.ctx == Ctx::File) {
+      if (k == "Name") f.key = Key::Name;
+      if (k == "Md5") f.key = Key::Md5;
+      if (k == "Size") f.key = Key::Size;
+    }
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  enum class Ctx { Skip, Root, Files, Groups, Group, File };
+  enum class Key { None, DataList, GroupList, Name, Md5, Size };
+  enum class Kind { Other, Number, String };
+  struct Frame {
+    Ctx ctx;
+    Key key = Key::None;
+    std::vector<FileData>* files = nullptr;  // Files: where the entries go
+  };
+
+  // A value of any kind in the current frame: clears a field it replaces.
+  // Returns the frame a container value opens.
+  Ctx Place(bool container, bool object) {
+    if (stack_.empty()) {
+      rootIsObject_ = container && object;
+      return rootIsObject_ ? Ctx::Root : Ctx::Skip;
+    }
+    Frame& f = stack_.back();
+    switch (f.ctx) {
+      case Ctx::Root:
+        if (f.key == Key::DataList) {
+          m_.DataList.clear();
+          if (container && !object) {
+            target_ = &m_.DataList;
+            return Ctx::Files;
+          }
+        } else if (f.key == Key::GroupList) {
+          m_.GroupList.clear();
+          if (container && !object) return Ctx::Groups;
+        }
+        return Ctx::Skip;
+      case Ctx::Group:
+        if (f.key == Key::Name) group_.Name.clear();
+        if (f.key == Key::DataList) {
+          group_.DataList.clear();
+          if (container && !object) {
+            target_ = &group_.DataList;
+            return Ctx::Files;
+          }
+        }
+        return Ctx::Skip;
+      case Ctx::File:
+        if (f.key == Key::Name) file_.Name.clear();
+        if (f.key == Key::Md5) file_.Md5.clear();
+        if (f.key == Key::Size) file_.Size = 0.0f;
+        return Ctx::Skip;
+      case Ctx::Files:
+        if (container && object) {
+          file_ = FileData{};
+          return Ctx::File;
+        }
+        return Ctx::Skip;
+      case Ctx::Groups:
+        if (container && object) {
+          group_ = GroupData{};
+          return Ctx::Group;
+        }
+        return Ctx::Skip;
+      case Ctx::Skip: return Ctx::Skip;
+    }
+    return Ctx::Skip;
+  }
+
+  bool Scalar(Kind kind, string_t* text, float number) {
+    if (stack_.empty()) {
+      rootIsObject_ = false;
+      return true;
+    }
+    Place(false, false);
+    const Frame& f = stack_.back();
+    if (f.ctx == Ctx::File) {
+      if (kind == Kind::String && f.key == Key::Name) file_.Name = std::move(*text);
+      if (kind == Kind::String && f.key == Key::Md5) file_.Md5 = std::move(*text);
+      if (kind == Kind::Number && f.key == Key::Size) file_.Size = number;
+    } else if (f.ctx == Ctx::Group && kind == Kind::String && f.key == Key::Name) {
+      group_.Name = std::move(*text);
+    }
+    return true;
+  }
+
+  bool Open(bool object) {
+    Frame next{Place(true, object)};
+    if (next.ctx == Ctx::Files) next.files = target_;
+    stack_.push_back(next);
+    return true;
+  }
+
+  bool Close() {
+    const Frame f = stack_.back();
+    stack_.pop_back();
+    if (stack_.empty()) return true;
+    Frame& parent = stack_.back();
+    if (f.ctx == Ctx::File && parent.files) parent.files->push_back(std::move(file_));
+    if (f.ctx == Ctx::Group) m_.GroupList.push_back(std::move(group_));
+    // A group's file list ends: later files belong to the next group.
+    if (f.ctx == Ctx::Files && parent.ctx == Ctx::Group) target_ = nullptr;
+    return true;
+  }
+
+  ProjectManifest& m_;
+  std::vector<Frame> stack_;
+  std::vector<FileData>* target_ = nullptr;
+  FileData file_;
+  GroupData group_;
+  bool rootIsObject_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<ProjectManifest> ProjectManifest::Parse(const std::string& text) {
+  auto m = std::make_shared<ProjectManifest>();
+  ManifestReader reader(*m);
+  if (!nlohmann::json::sax_parse(text, &reader) || !reader.rootIsObject()) return nullptr;
   return m;
 }
 

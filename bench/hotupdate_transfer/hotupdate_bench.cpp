@@ -31,6 +31,7 @@
 #include "engine/core/log.h"
 #include "engine/core/player.h"
 #include "engine/io/player_prefs.h"
+#include "engine/web/web_request_system.h"
 #include "foundation/md5.h"
 #include "host/build_config.h"
 #include "hotupdate/down_load_manager.h"
@@ -146,8 +147,14 @@ class Host {
     auto start = Clock::now();
     std::optional<bool> result;
     VDX::DownLoadManager::Instance()->DownLoadJson(url, down().string(), "", manifest, [&](bool ok) { result = ok; });
-    vdxtest::StepUntil(*player_, [&] { return result.has_value(); },
-                       {.frames = 100000000, .seconds = limitSeconds, .pause = std::chrono::microseconds(0)});
+    // The frame loop runs as fast as the work allows: between frames it sleeps
+    // until a socket or a file writer has news instead of spinning.
+    const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limitSeconds));
+    auto& web = engine::WebRequestSystem::Current();
+    while (!result && Clock::now() < end) {
+      player_->Step(1.0f / 60);
+      if (!result) web.WaitForActivity(5);
+    }
     if (!result || !*result) return -1;
     return std::chrono::duration<double>(Clock::now() - start).count();
   }

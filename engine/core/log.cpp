@@ -28,13 +28,19 @@ struct Subscriber {
   std::atomic<bool> active{true};
 };
 
+constexpr unsigned Bit(LogType type) { return 1u << static_cast<unsigned>(type); }
+constexpr unsigned kDefaultStackTraceMask = Bit(LogType::Error) | Bit(LogType::Assert) | Bit(LogType::Exception);
+
 struct LogCenter {
   std::mutex mutex;  // guards subscribers, pending and the stderr stream
   std::vector<std::shared_ptr<Subscriber>> subscribers;
   int nextToken = 1;
   std::vector<Message> pending;  // logged on other threads, delivered at the next frame
   std::atomic<bool> stderrEnabled{true};
-  std::atomic<unsigned> stackTraceMask{0x1f};
+  // Errors, assertions and exceptions carry their stack; taking it for every
+  // line costs tens of microseconds each (symbols are looked up), so plain
+  // lines and warnings carry one only when asked for.
+  std::atomic<unsigned> stackTraceMask{kDefaultStackTraceMask};
   std::atomic<std::thread::id> mainThread{std::this_thread::get_id()};
   // Main thread only: messages logged while a handler runs wait their turn, so
   // a handler that logs never re-enters the others.
@@ -134,8 +140,7 @@ void Debug::LogType_(LogType type, std::string_view message) {
   LogCenter& c = Center();
   WriteStderr(type, message);
   Message m{std::string(message), {}, type};
-  unsigned bit = 1u << static_cast<unsigned>(type);
-  if (c.stackTraceMask.load(std::memory_order_relaxed) & bit) m.stackTrace = CaptureStackTrace(3);
+  if (c.stackTraceMask.load(std::memory_order_relaxed) & Bit(type)) m.stackTrace = CaptureStackTrace(3);
   if (IsMainThread()) {
     Deliver(std::move(m));
   } else {
@@ -176,12 +181,13 @@ void Debug::SetStderrEnabled(bool enabled) { Center().stderrEnabled = enabled; }
 bool Debug::StderrEnabled() { return Center().stderrEnabled; }
 
 void Debug::SetStackTraceEnabled(LogType type, bool enabled) {
-  unsigned bit = 1u << static_cast<unsigned>(type);
   if (enabled)
-    Center().stackTraceMask.fetch_or(bit);
+    Center().stackTraceMask.fetch_or(Bit(type));
   else
-    Center().stackTraceMask.fetch_and(~bit);
+    Center().stackTraceMask.fetch_and(~Bit(type));
 }
+
+bool Debug::StackTraceEnabled(LogType type) { return Center().stackTraceMask.load() & Bit(type); }
 
 void Debug::FlushPending() {
   if (!IsMainThread()) return;

@@ -41,8 +41,10 @@ class Debug {
   static void SetStderrEnabled(bool enabled);
   static bool StderrEnabled();
 
-  // Stack-trace capture per type (on by default for every type).
+  // Stack-trace capture per type: on by default for Error, Assert and
+  // Exception, off for Warning and Log (a debug build turns those on).
   static void SetStackTraceEnabled(LogType type, bool enabled);
+  static bool StackTraceEnabled(LogType type);
 
   // Delivers messages logged from other threads; the player calls this every frame.
   static void FlushPending();

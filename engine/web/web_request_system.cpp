@@ -1,5 +1,7 @@
 #include "engine/web/web_request_system.h"
 
+#include <atomic>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -12,10 +14,37 @@ std::string& CaInfoPath() {
   static std::string path;
   return path;
 }
+
+// What a wake token reaches: the multi handle while the system lives.
+struct WakeTarget {
+  std::mutex mutex;
+  CURLM* multi = nullptr;  // null once the system is gone
+  std::atomic<int> expected{0};
+};
+
+class WakeTokenImpl final : public WebRequestSystem::WakeToken {
+ public:
+  explicit WakeTokenImpl(std::shared_ptr<WakeTarget> target) : target_(std::move(target)) { ++target_->expected; }
+  ~WakeTokenImpl() override { Settle(false); }
+  void Wake() override { Settle(true); }
+
+ private:
+  void Settle(bool wake) {
+    if (done_.exchange(true)) return;
+    --target_->expected;
+    if (!wake) return;
+    std::lock_guard<std::mutex> lock(target_->mutex);
+    if (target_->multi) curl_multi_wakeup(target_->multi);
+  }
+  std::shared_ptr<WakeTarget> target_;
+  std::atomic<bool> done_{false};
+};
+
 }  // namespace
 
 struct WebRequestSystem::Impl {
   CURLM* multi = nullptr;
+  std::shared_ptr<WakeTarget> wake = std::make_shared<WakeTarget>();
   std::unordered_map<CURL*, std::shared_ptr<WebRequest::Transfer>> running;
   // Requests that could not start; they finish at the next poll, so that a send
   // never completes inside the call that made it.
@@ -35,11 +64,20 @@ struct WebRequestSystem::Impl {
 WebRequestSystem::WebRequestSystem() : impl_(std::make_unique<Impl>()) {
   web_detail::SharedState();  // global libcurl set-up happens once, first
   impl_->multi = curl_multi_init();
+  impl_->wake->multi = impl_->multi;
 }
 
 WebRequestSystem::~WebRequestSystem() {
   Shutdown();
+  {
+    std::lock_guard<std::mutex> lock(impl_->wake->mutex);
+    impl_->wake->multi = nullptr;
+  }
   if (impl_->multi) curl_multi_cleanup(impl_->multi);
+}
+
+std::shared_ptr<WebRequestSystem::WakeToken> WebRequestSystem::ExpectWake() {
+  return std::make_shared<WakeTokenImpl>(impl_->wake);
 }
 
 WebRequestSystem& WebRequestSystem::Current() { return Player::Require().GetSystem<WebRequestSystem>(); }
@@ -79,7 +117,8 @@ void WebRequestSystem::Remove(const std::shared_ptr<WebRequest::Transfer>& t) {
 void WebRequestSystem::EarlyUpdate() { Poll(0); }
 
 void WebRequestSystem::WaitForActivity(int timeoutMs) {
-  if (impl_->running.empty() || timeoutMs <= 0) return;
+  if (timeoutMs <= 0) return;
+  if (impl_->running.empty() && impl_->wake->expected.load() == 0) return;
   int fds = 0;
   curl_multi_poll(impl_->multi, nullptr, 0, timeoutMs, &fds);
 }

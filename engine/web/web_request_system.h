@@ -25,10 +25,21 @@ class WebRequestSystem : public EngineSystem {
   // a request without returning to the frame loop (a synchronous load).
   void Poll(int timeoutMs = 0);
 
-  // Sleeps until a running transfer has network activity (or `timeoutMs` passes),
-  // without advancing anything: a loop with nothing else to do between frames
-  // waits here instead of spinning.
+  // Sleeps until a running transfer has network activity, an expected wake-up
+  // (below) comes, or `timeoutMs` passes, without advancing anything: a loop
+  // with nothing else to do between frames waits here instead of spinning.
+  // Returns at once when nothing runs and no wake-up is expected.
   void WaitForActivity(int timeoutMs);
+
+  // Work another thread finishes for the frame (a file being written): until
+  // the token's Wake() or its destruction, WaitForActivity waits for it too.
+  // Wake() may be called from any thread, also after the system is gone.
+  class WakeToken {
+   public:
+    virtual ~WakeToken() = default;
+    virtual void Wake() = 0;
+  };
+  std::shared_ptr<WakeToken> ExpectWake();
 
   // Transfers running now.
   int activeCount() const;

@@ -1,5 +1,7 @@
 // The package manifest as the hot-update layer uses it: sizes as text, the
 // flat list rebuilt for the candy state's group selection, the log listing.
+#include <nlohmann/json.hpp>
+
 #include "tests/hotupdate/hotupdate_fixture.h"
 
 using namespace VDX;
@@ -80,6 +82,96 @@ TEST_F(ManifestSelectionTest, ManifestWithoutGroupsKeepsItsFlatList) {
   // A size differing as a float is a different file.
   EXPECT_TRUE(m->HasSame(FileData{"only", "x", 1.0f}));
   EXPECT_FALSE(m->HasSame(FileData{"only", "x", 1.0001f}));
+}
+
+
+
+// What reading a manifest through a whole JSON tree gives, field by field: the
+// reader that goes straight to the records must agree on every text.
+std::shared_ptr<ProjectManifest> ReadThroughTree(const std::string& text) {
+  auto j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return nullptr;
+  auto files = [](const nlohmann::json& arr) {
+    std::vector<FileData> out;
+    if (!arr.is_array()) return out;
+    for (const auto& f : arr) {
+      if (!f.is_object()) continue;
+      FileData d;
+      if (auto it = f.find("Name"); it != f.end() && it->is_string()) d.Name = it->get<std::string>();
+      if (auto it = f.find("Md5"); it != f.end() && it->is_string()) d.Md5 = it->get<std::string>();
+      if (auto it = f.find("Size"); it != f.end() && it->is_number()) d.Size = it->get<float>();
+      out.push_back(std::move(d));
+    }
+    return out;
+  };
+  auto m = std::make_shared<ProjectManifest>();
+  if (auto it = j.find("DataList"); it != j.end()) m->DataList = files(*it);
+  if (auto it = j.find("GroupList"); it != j.end() && it->is_array()) {
+    for (const auto& g : *it) {
+      if (!g.is_object()) continue;
+      GroupData gd;
+      if (auto n = g.find("Name"); n != g.end() && n->is_string()) gd.Name = n->get<std::string>();
+      if (auto d = g.find("DataList"); d != g.end()) gd.DataList = files(*d);
+      m->GroupList.push_back(std::move(gd));
+    }
+  }
+  return m;
+}
+
+std::string Describe(const std::shared_ptr<ProjectManifest>& m) {
+  if (!m) return "(none)";
+  std::string out;
+  auto list = [&](const std::vector<FileData>& files) {
+    for (const auto& f : files) out += "[" + f.Name + "|" + f.Md5 + "|" + FloatText(f.Size) + "]";
+  };
+  list(m->DataList);
+  for (const auto& g : m->GroupList) {
+    out += " {" + g.Name + ":";
+    list(g.DataList);
+    out += "}";
+  }
+  return out;
+}
+
+TEST(ManifestTextTest, ReadsEveryShapeAsTheJsonTreeDoes) {
+  const char* texts[] = {
+      R"({"DataList":[{"Name":"a","Md5":"m","Size":1.5}],"GroupList":[{"Name":"Default","DataList":[{"Name":"b","Md5":"n","Size":2048}]}]})",
+      // repeated keys: the last counts, also when it has the wrong type
+      R"({"DataList":[{"Name":"a"}],"DataList":[{"Name":"b","Name":"c","Md5":"x","Md5":7}]})",
+      R"({"GroupList":[{"Name":"G","DataList":[{"Name":"a"}]}],"GroupList":5})",
+      R"({"GroupList":[{"Name":"G","Name":null,"DataList":[{"Name":"a"}],"DataList":[{"Name":"b"}]}]})",
+      // wrong types, entries that are not objects, unknown and nested keys
+      R"({"DataList":[1,"x",null,[{"Name":"inner"}],{"Name":["n"],"Md5":{"Md5":"deep"},"Size":"3"},{"Size":true}]})",
+      R"({"DataList":{"Name":"obj"},"Other":{"DataList":[{"Name":"no"}],"GroupList":[{"Name":"no"}]}})",
+      R"({"GroupList":[7,{"DataList":[{"Name":"a","Size":-0.25}]},{"Name":"H","DataList":"none"},{"Name":"I"}]})",
+      R"({"DataList":[{"Name":"big","Size":18446744073709551615},{"Name":"neg","Size":-9223372036854775808},{"Name":"f","Size":1e38}]})",
+      R"({"DataList":[{"Name":"unicode \u00e9\ud83d\ude00","Md5":"\"q\"","Extra":[1,{"a":[]}]}]})",
+      R"({})", R"({"DataList":[],"GroupList":[]})",
+      // not manifests
+      R"([])", R"("text")", R"(5)", R"(null)", R"({"DataList":[)", R"({"DataList":[]} extra)", "", "not json",
+      R"({"DataList":[{"Size":1e400}]})", "{\"DataList\":[{\"Name\":\"\xff\"}]}",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    auto ours = ProjectManifest::Parse(text);
+    auto tree = ReadThroughTree(text);
+    EXPECT_EQ(ours == nullptr, tree == nullptr);
+    EXPECT_EQ(Describe(ours), Describe(tree));
+  }
+}
+
+TEST(ManifestTextTest, AWrittenManifestReadsBackWhole) {
+  ProjectManifest m;
+  for (int i = 0; i < 300; ++i)
+    m.AddData(i % 3 ? "Map1_1" : "Default",
+              FileData{"default_package/f" + std::to_string(i) + ".bytes", std::string(32, 'a' + i % 26),
+                       static_cast<float>(i) * 1.37f});
+  m.DataList.push_back(FileData{"flat.bytes", "d", 0.1f});
+  const std::string text = m.ToJson(true);
+  auto back = ProjectManifest::Parse(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(Describe(back), Describe(ReadThroughTree(text)));
+  EXPECT_EQ(back->ToJson(true), text);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Log capture's handler list through the engine log and from scripts.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 
 #include "engine/core/log.h"
 #include "engine/tween/tween.h"
+#include "host/build_config.h"
 #include "host/crash_reporter.h"
 #include "host/scriptor_manager.h"
 #include "platform_fixture.h"
@@ -101,6 +103,23 @@ TEST_F(CrashReporterTest, InitAgainSubscribesOnce) {
   reporter().RegistLogEvent([&](const std::string&, const std::string&, engine::LogType) { ++calls; });
   engine::Debug::Log("once");
   EXPECT_EQ(calls, 1);
+}
+
+TEST_F(CrashReporterTest, EveryLineCarriesItsStackInADebugBuildErrorsAlways) {
+  for (bool debug : {true, false}) {
+    SCOPED_TRACE(debug ? "debug build" : "release build");
+    VDX::BuildConfig::Instance()->BuildFrom(debug ? R"({"debug": true})" : R"({"debug": false})");
+    reporter().InitCrashReport();
+    std::map<engine::LogType, std::string> stacks;
+    reporter().RegistLogEvent(
+        [&](const std::string&, const std::string& stack, engine::LogType type) { stacks[type] = stack; });
+    engine::Debug::Log("line");
+    engine::Debug::LogWarning("warning");
+    engine::Debug::LogError("error");
+    EXPECT_EQ(!stacks[engine::LogType::Log].empty(), debug);
+    EXPECT_EQ(!stacks[engine::LogType::Warning].empty(), debug);
+    EXPECT_FALSE(stacks[engine::LogType::Error].empty());
+  }
 }
 
 TEST(CrashReporterBeforeInit, RegisteringFailsWithoutAList) {

@@ -24,14 +24,29 @@ TEST_F(LogTest, TypesHaveTheirNumbersAndEveryEntryPoint) {
   Debug::LogAssertion("a");
   ASSERT_EQ(logs.size(), 5u);
   const LogType want[] = {LogType::Log, LogType::Warning, LogType::Error, LogType::Exception, LogType::Assert};
-  for (size_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(logs[i].type, want[i]);
-    EXPECT_FALSE(logs[i].stack.empty()) << "every message carries a stack trace";
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(logs[i].type, want[i]);
+}
+
+TEST_F(LogTest, ErrorsCarryTheirStackAndOtherLinesWhenAsked) {
+  struct Case {
+    LogType type;
+    bool byDefault;
+  };
+  const Case cases[] = {{LogType::Error, true}, {LogType::Assert, true}, {LogType::Exception, true},
+                        {LogType::Warning, false}, {LogType::Log, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(LogTypeName(c.type));
+    ASSERT_EQ(Debug::StackTraceEnabled(c.type), c.byDefault);
+    for (bool on : {true, false}) {
+      Debug::SetStackTraceEnabled(c.type, on);
+      logs.clear();
+      Debug::Write(c.type, "a line");
+      ASSERT_EQ(logs.size(), 1u);
+      EXPECT_EQ(logs[0].text, "a line");
+      EXPECT_EQ(!logs[0].stack.empty(), on);
+    }
+    Debug::SetStackTraceEnabled(c.type, c.byDefault);
   }
-  Debug::SetStackTraceEnabled(LogType::Log, false);
-  Debug::Log("no trace");
-  EXPECT_TRUE(logs.back().stack.empty());
-  Debug::SetStackTraceEnabled(LogType::Log, true);
 }
 
 TEST_F(LogTest, SubscribersComeAndGo) {
