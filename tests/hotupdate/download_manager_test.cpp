@@ -1,5 +1,7 @@
 // The download manager against a loopback server with fault switches: what is
 // fetched, from where, how failures are retried and what is left on disk.
+#include <map>
+
 #include "tests/hotupdate/hotupdate_fixture.h"
 #include "tests/support/http_server.h"
 
@@ -179,6 +181,55 @@ TEST_F(DownloadManagerTest, ASecondDownloadOverARunningTransferIsReportedOnce) {
   EXPECT_TRUE(m->mAlreadyDownDic.empty());
   EXPECT_FALSE(m->IsStartDownload);
   EXPECT_EQ(ReadText(Down() / slow), files[2].bytes);
+}
+
+// The next file is asked for while the one before is still being written,
+// yet never more than two bodies are in flight, and the log tells each
+// transfer's start after the callback that made room for it, as before.
+TEST_F(DownloadManagerTest, TheNextFileIsAskedForEarlyButNeverAThirdAtOnce) {
+  WriteBuiltin(GroupedFiles(2, " builtin"));
+  std::vector<PkgFile> files = {{"Default", "default_package/default_package.bytes", "default bundle new"}};
+  // Past a writer's piece, so that a file is still being written after its body is in.
+  for (int i = 0; i < 8; ++i)
+    files.push_back({"Default", "default_package/f" + std::to_string(i) + ".bytes",
+                     std::string((600u << 10) + static_cast<std::size_t>(i), static_cast<char>('a' + i))});
+  Serve(files);
+  const std::string held1 = "/pkg/" + files[1].name, held2 = "/pkg/" + files[2].name;
+  server.Silence(held1);
+  server.Silence(held2);
+  std::optional<bool> result;
+  DownLoadManager::Instance()->DownLoadJson(server.Url("/pkg"), Down().string(), "", ManifestOf(files).ToJson(),
+                                            [&](bool ok) { result = ok; });
+  // Files 1 and 2 hold both places; file 3 waits, however long it takes.
+  ASSERT_TRUE(StepUntil([&] { return server.Hits(held1) == 1 && server.Hits(held2) == 1; }));
+  StepUntil([] { return false; }, 200, 0.3);
+  EXPECT_EQ(server.Hits("/pkg/" + files[3].name), 0);
+  server.Resume(held1);
+  server.Resume(held2);
+  ASSERT_TRUE(StepUntil([&] { return result.has_value(); }, 20000, 90));
+  EXPECT_EQ(result, std::optional<bool>(true));
+  for (const auto& f : files) EXPECT_EQ(ReadText(Down() / f.name), f.bytes) << f.name;
+  for (const auto& f : files) EXPECT_EQ(server.Hits("/pkg/" + f.name), 1) << f.name;
+
+  // In the log, at most two transfers are between their start and their
+  // callback's line at any point, and every file starts once.
+  int running = 0, maxRunning = 0;
+  std::map<std::string, int> starts;
+  for (const auto& line : log.lines()) {
+    const std::string& t = line.text;
+    if (t.rfind("[DownLoadAsset] 开始下载文件:", 0) == 0) {
+      ++starts[t];
+      maxRunning = std::max(maxRunning, ++running);
+    } else if (t.rfind("[HotPatchManager] ", 0) == 0 && (t.find("下载成功 url") != std::string::npos ||
+                                                         t.find("下载失败") != std::string::npos)) {
+      if (t != "[HotPatchManager] 下载失败") --running;
+    }
+  }
+  EXPECT_EQ(maxRunning, 2);
+  EXPECT_EQ(running, 0);
+  EXPECT_EQ(starts.size(), files.size());
+  for (const auto& [line, n] : starts) EXPECT_EQ(n, 1) << line;
+  EXPECT_EQ(log.lines().back().text, "[HotPatchManager] 下载成功");
 }
 
 TEST_F(DownloadManagerTest, ManifestThatIsNotJsonFails) {

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -111,6 +113,50 @@ TEST(DigestingFileWriterTest, AFullDiskIsReportedWithTheFileAndNoDigest) {
     return w.Md5().empty() ? 0 : 5;
   });
   EXPECT_EQ(rc, 0);
+}
+
+TEST(DigestingFileWriterTest, OpenedAndRenamedByTheWorkerWhichReportsWhatFailed) {
+  vdxtest::TempDir dir("digesting-writer");
+  struct Case {
+    const char* what;
+    fs::path part;
+    fs::path target;
+    bool written;  // the bytes reach the part
+    bool renamed;
+  };
+  const Case cases[] = {
+      {"written and renamed", dir.path() / "a.part", dir.path() / "a", true, true},
+      {"no directory for the part", dir.path() / "none/b.part", dir.path() / "b", false, false},
+      {"no directory for the target", dir.path() / "c.part", dir.path() / "none/c", true, false},
+  };
+  const std::string bytes = Pattern(600u << 10, 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DigestingFileWriter w;
+    w.OpenLater(c.part.string(), O_WRONLY | O_CREAT | O_TRUNC, 0);
+    EXPECT_FALSE(fs::exists(c.part)) << "nothing is opened before the first bytes reach the worker";
+    std::atomic<int> settledCalls{0};
+    w.SetOnSettled([&] { ++settledCalls; });
+    Feed(w, bytes);
+    w.RenameWhenDone(c.target.string());
+    w.Close();
+    w.Wait();
+    // Called on the worker after the file settled, once.
+    for (int i = 0; i < 1000 && settledCalls == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(settledCalls.load(), 1);
+    EXPECT_EQ(w.renamed(), c.renamed);
+    if (!c.written) {
+      EXPECT_EQ(w.error(), c.part.string() + ": No such file or directory");
+      EXPECT_EQ(w.Md5(), "");
+      EXPECT_EQ(w.renameError(), "");
+      continue;
+    }
+    EXPECT_EQ(w.error(), "");
+    EXPECT_EQ(w.Md5(), VDX::MD5::Hex(bytes));
+    EXPECT_EQ(ReadAll(c.renamed ? c.target : c.part), bytes);
+    EXPECT_EQ(fs::exists(c.part), !c.renamed);
+    EXPECT_EQ(w.renameError().empty(), c.renamed) << w.renameError();
+  }
 }
 
 TEST(ParallelForTest, RunsEveryIndexOnce) {

@@ -486,3 +486,41 @@ TEST_F(WebRequestTest, BodiesStayTheirOwnAcrossReusedBuffers) {
   }
   EXPECT_TRUE(Body(kept) == std::string(300u << 10, 'x'));
 }
+
+namespace {
+
+double SecondsOf(const std::function<void()>& fn) {
+  const auto start = std::chrono::steady_clock::now();
+  fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+// The wait between frames ends when another thread's work for a transfer is
+// done, returns at once when there is nothing to wait for, and a token that
+// outlives its system is harmless. The bounds are far from the 20 s asked for:
+// they tell a wake-up from a full wait, not a speed.
+TEST_F(WebRequestTest, TheWaitBetweenFramesEndsWhenAWorkerWakesIt) {
+  auto& web = WebRequestSystem::Current();
+  EXPECT_LT(SecondsOf([&] { web.WaitForActivity(20000); }), 5.0) << "nothing runs and no wake-up is expected";
+  {
+    auto dropped = web.ExpectWake();
+  }
+  EXPECT_LT(SecondsOf([&] { web.WaitForActivity(20000); }), 5.0) << "a token dropped unwoken counts as done";
+
+  auto token = web.ExpectWake();
+  std::thread worker([token] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    token->Wake();
+    token->Wake();  // once is enough; again does nothing
+  });
+  EXPECT_LT(SecondsOf([&] { web.WaitForActivity(20000); }), 5.0) << "the worker's wake-up ends the wait";
+  worker.join();
+  EXPECT_LT(SecondsOf([&] { web.WaitForActivity(20000); }), 5.0) << "a woken token is no longer expected";
+
+  // Still expected when the player goes: waking it then reaches nothing.
+  auto late = web.ExpectWake();
+  player_.reset();
+  late->Wake();
+}
