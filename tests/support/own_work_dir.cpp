@@ -3,6 +3,7 @@
 // Code that writes relative to the working directory (the persistent data path
 // without a player is "Persistent") then leaves nothing in the tree, however
 // and from wherever the binary is started.
+#include <errno.h>  // program_invocation_short_name
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -20,7 +21,10 @@ class OwnWorkDir {
   OwnWorkDir() {
     std::error_code ec;
     std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
-    std::string pattern = ((ec ? std::filesystem::path("/tmp") : tmp) / "vdx-work-XXXXXX").string();
+    // Named after the binary: a directory left by one that crashed says whose it is.
+    std::string pattern =
+        ((ec ? std::filesystem::path("/tmp") : tmp) / ("vdx-work-" + std::string(program_invocation_short_name) + "-XXXXXX"))
+            .string();
     if (!::mkdtemp(pattern.data()) || ::chdir(pattern.c_str()) != 0) {
       std::fprintf(stderr, "test working directory %s: %s\n", pattern.c_str(), std::strerror(errno));
       return;

@@ -169,7 +169,7 @@ TEST(OwnWorkDirChild, WritesRelativeToItsWorkingDirectory) {
 TEST(OwnWorkDirTest, EachBinaryWorksInAFreshDirectoryRemovedAtExit) {
   const fs::path here = fs::current_path();
   EXPECT_TRUE(fs::equivalent(here.parent_path(), fs::temp_directory_path())) << here;
-  EXPECT_EQ(here.filename().string().rfind("vdx-work-", 0), 0u) << here;
+  EXPECT_EQ(here.filename().string().rfind("vdx-work-test_support_tests-", 0), 0u) << here;
 
   pid_t pid = ::fork();
   if (pid == 0) std::exit(0);  // runs the static destructors
