@@ -1,6 +1,7 @@
 #include "hotupdate/down_load_item.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,12 +48,16 @@ constexpr std::uint64_t kResumableSize = 1u << 20;
 // error page never is.
 class PartFileHandler : public engine::DownloadHandler {
  public:
-  PartFileHandler(std::string part, std::string target, std::uint64_t offset, bool hadInfo,
+  // `infoKnown`: whether `hadInfo` was looked at (it is not when there is no
+  // part: a record left without one is then removed by the worker, once the
+  // file is in place, instead of looked for on the frame thread).
+  PartFileHandler(std::string part, std::string target, std::uint64_t offset, bool hadInfo, bool infoKnown,
                   engine::WebRequest* request, bool fileUrl)
       : part_(std::move(part)),
         target_(std::move(target)),
         offset_(offset),
         hadInfo_(hadInfo),
+        infoKnown_(infoKnown),
         request_(request),
         fileUrl_(fileUrl) {}
 
@@ -67,7 +72,7 @@ class PartFileHandler : public engine::DownloadHandler {
     if (!decided_) Decide();  // an empty body
     // The body is complete: once written whole, the part becomes the file
     // (renamed by the worker, off the frame).
-    if (wrote_ && error_.empty()) writer_.RenameWhenDone(target_);
+    if (wrote_ && error_.empty()) writer_.RenameWhenDone(target_, staleInfo_ ? InfoPath(part_) : std::string());
     // Not synced: a downloaded file lost to a power cut fails its digest at
     // the next check and is fetched again; the activation copy is what must
     // be durable, and it is.
@@ -100,7 +105,7 @@ class PartFileHandler : public engine::DownloadHandler {
       dropped_ = true;
       std::error_code ec;
       fs::remove(part_, ec);
-      if (hadInfo()) fs::remove(InfoPath(part_), ec);
+      if (hadInfo() || !infoKnown_) fs::remove(InfoPath(part_), ec);
     }
     return e;
   }
@@ -138,6 +143,7 @@ class PartFileHandler : public engine::DownloadHandler {
       std::error_code ec;
       if (validator.empty() || fileUrl_ || small) {
         if (hadInfo_) fs::remove(InfoPath(part_), ec);
+        staleInfo_ = !infoKnown_;
       } else {
         wroteInfo_ = engine::SafeWriteFile(InfoPath(part_), validator);
       }
@@ -154,6 +160,8 @@ class PartFileHandler : public engine::DownloadHandler {
   std::string target_;
   std::uint64_t offset_;
   bool hadInfo_;
+  bool infoKnown_;
+  bool staleInfo_ = false;  // a record may be left from an earlier transfer
   engine::WebRequest* request_;
   bool fileUrl_;
   bool decided_ = false;
@@ -204,6 +212,7 @@ struct DownLoadAsset::SentAhead {
 DownLoadAsset::~DownLoadAsset() {
   // Sent ahead but never started (the manager dropped its list): the request
   // stops, and its writer settles before anything else uses the part.
+  BodyReceived = nullptr;
   if (prepared_ && m_WebRequest) m_WebRequest->Dispose();
 }
 
@@ -219,16 +228,18 @@ void DownLoadAsset::Prepare() {
   receivedMd5.clear();
   std::string validator;
   bool hadInfo = false;
-  if (fs::is_regular_file(part, ec)) {
+  // One look at the part (most files have none); its record is read only
+  // beside a part.
+  struct stat partStat {};
+  const bool hasPart = ::stat(part.c_str(), &partStat) == 0 && S_ISREG(partStat.st_mode);
+  if (hasPart) {
     hadInfo = engine::ReadWholeFile(InfoPath(part), validator);
-    const auto size = fs::file_size(part, ec);
-    if (!fileUrl && !ec && size > 0 && !validator.empty()) resumedFrom = size;
-  } else {
-    hadInfo = fs::exists(InfoPath(part), ec);
+    const auto size = static_cast<std::uint64_t>(partStat.st_size);
+    if (!fileUrl && size > 0 && !validator.empty()) resumedFrom = size;
   }
   m_WebRequest = engine::WebRequest::Create(m_Url);
   auto handler =
-      std::make_shared<PartFileHandler>(part, m_SaveFilePath, resumedFrom, hadInfo, m_WebRequest.get(), fileUrl);
+      std::make_shared<PartFileHandler>(part, m_SaveFilePath, resumedFrom, hadInfo, hasPart, m_WebRequest.get(), fileUrl);
   m_WebRequest->downloadHandler = handler;
   if (resumedFrom > 0) {
     m_WebRequest->SetRequestHeader("Range", "bytes=" + std::to_string(resumedFrom) + "-");
@@ -237,6 +248,12 @@ void DownLoadAsset::Prepare() {
   m_WebRequest->timeout = TimeoutSeconds(m_fileSize);
   // Sending logs nothing and completes at a later poll at the earliest.
   auto op = m_WebRequest->SendWebRequest();
+  // The body is in and only its file's writing is left: the network is free
+  // for the next file, whether this transfer has started yet or not.
+  op->AddCompletedHandler([this, h = handler.get()](engine::AsyncOperation&) {
+    if (BodyReceived && m_WebRequest && m_WebRequest->result() == engine::WebRequestResult::Success && h->wrote())
+      BodyReceived();
+  });
   prepared_ = std::make_shared<SentAhead>(SentAhead{part, std::move(handler), std::move(op)});
 }
 
@@ -255,10 +272,8 @@ engine::Task DownLoadAsset::Download(DownLoadItemCallback callback) {
   handler->Close();
   auto result = m_WebRequest->result();
   if (result == engine::WebRequestResult::Success && handler->wrote()) {
-    // The worker finishes the file while the frame goes on, and the network
-    // is free for the next file meanwhile.
+    // The worker finishes the file while the frame goes on.
     if (!handler->Settled()) {
-      if (BodyReceived) BodyReceived();
       engine::WaitUntil settled{[h = handler.get()] { return h->Settled(); }};
       co_await settled;
     }

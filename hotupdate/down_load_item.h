@@ -78,7 +78,8 @@ class DownLoadAsset : public DownLoadItem {
   // MD5 of the file this transfer put in place, digested as it arrived
   // (empty when it put none there).
   std::string receivedMd5;
-  // Called when the body has arrived and only its file's writing is left.
+  // Called (in the web requests' poll) when the body has arrived whole and
+  // only its file's writing is left; set before Prepare() or Download().
   std::function<void()> BodyReceived;
 
  private:

@@ -1,5 +1,6 @@
 #include "hotupdate/down_load_manager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -228,34 +229,43 @@ void DownLoadManager::CheckDownload() {
 
 void DownLoadManager::StartItem(const std::shared_ptr<DownLoadItem>& item) {
   mAlreadyDownDic[item->FileName()] = item;
+  if (auto* asset = dynamic_cast<DownLoadAsset*>(item.get()); asset && !asset->BodyReceived) WatchBody(*asset);
   // The transfer holds its item (the callback lives in the task): a new
   // DownLoad empties the running map while the last one's transfers may still
-  // run. A transfer no longer in the map is not this attempt's to report, nor
-  // to make room for the next file.
-  auto ours = [this, raw = item.get()] {
-    auto it = mAlreadyDownDic.find(raw->FileName());
-    return it != mAlreadyDownDic.end() && it->second.get() == raw;
-  };
-  if (auto* asset = dynamic_cast<DownLoadAsset*>(item.get()))
-    asset->BodyReceived = [this, ours] {
-      if (ours()) PrepareNext();
-    };
+  // run. A transfer no longer in the map is not this attempt's to report.
   StartCoroutine(item->Download([this, item](DownLoadItem* done) {
     if (auto it = mAlreadyDownDic.find(done->FileName()); it != mAlreadyDownDic.end() && it->second == item)
       DownloadCallback(done);
   }));
 }
 
+void DownLoadManager::WatchBody(DownLoadAsset& asset) {
+  // Only a transfer of this attempt (running, or asked for ahead) makes room.
+  asset.BodyReceived = [this, raw = &asset] {
+    auto it = mAlreadyDownDic.find(raw->FileName());
+    const bool running = it != mAlreadyDownDic.end() && it->second.get() == raw;
+    const bool ahead = std::any_of(mAwaitDownLoadList.begin(), mAwaitDownLoadList.end(),
+                                   [raw](const std::shared_ptr<DownLoadItem>& w) { return w.get() == raw; });
+    if (running || ahead) PrepareNext();
+  };
+}
+
 void DownLoadManager::PrepareNext() {
-  // A transfer's body is in and its file is being written: the next waiting
-  // file is asked for now, so the network does not wait for the disk. It
-  // starts (its log line, its place among the running ones) only when a
-  // callback takes it, as before; at most mMaxCoroutineCount bodies are in
-  // flight, since each one that arrives lets one more be sent.
+  // A body has arrived and its file is being written: the next waiting file
+  // is asked for now, so the network does not wait for the disk. It starts
+  // (its log line, its place among the running ones) only when a callback
+  // takes it, as before. Each body that arrives lets one more be sent, so at
+  // most mMaxCoroutineCount are on the network; files asked for ahead are
+  // kept to as many, which bounds the bytes waiting for the writers.
+  int ahead = 0;
   for (const auto& waiting : mAwaitDownLoadList) {
     auto* asset = dynamic_cast<DownLoadAsset*>(waiting.get());
     if (!asset) return;
-    if (asset->Prepared()) continue;
+    if (asset->Prepared()) {
+      if (++ahead >= mMaxCoroutineCount) return;
+      continue;
+    }
+    WatchBody(*asset);
     asset->Prepare();
     return;
   }

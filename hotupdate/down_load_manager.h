@@ -95,6 +95,7 @@ class DownLoadManager : public MonoSingleton<DownLoadManager> {
  private:
   void StartItem(const std::shared_ptr<DownLoadItem>& item);
   void PrepareNext();
+  void WatchBody(DownLoadAsset& asset);
   void Finish(bool ok);
   void Script(std::string_view code);
 };

@@ -126,6 +126,7 @@ struct DigestingFileWriter::State {
   int fd = -1;
   int openFlags = -1;  // >= 0: the file is still to be opened with these
   std::string renameTo;
+  std::string removeAfterRename;
   bool renamed = false;
   std::string renameError;
   std::uint64_t prefix = 0;
@@ -203,6 +204,7 @@ struct DigestingFileWriter::State {
     if (renameTo.empty()) return;
     if (::rename(path.c_str(), renameTo.c_str()) == 0) {
       renamed = true;
+      if (!removeAfterRename.empty()) ::unlink(removeAfterRename.c_str());
     } else {
       renameError = std::error_code(errno, std::system_category()).message();
     }
@@ -284,9 +286,11 @@ void DigestingFileWriter::OpenLater(const std::string& path, int flags, std::uin
   buffer_ = s.threads->TakeBuffer();
 }
 
-void DigestingFileWriter::RenameWhenDone(std::string target) {
+void DigestingFileWriter::RenameWhenDone(std::string target, std::string alsoRemove) {
   std::lock_guard<std::mutex> lock(state_->mutex);
-  if (!state_->settled && !state_->closing) state_->renameTo = std::move(target);
+  if (state_->settled || state_->closing) return;
+  state_->renameTo = std::move(target);
+  state_->removeAfterRename = std::move(alsoRemove);
 }
 
 bool DigestingFileWriter::renamed() const {

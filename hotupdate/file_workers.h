@@ -41,10 +41,11 @@ class DigestingFileWriter {
   void OpenLater(const std::string& path, int flags, std::uint64_t prefix);
   bool isOpen() const;
   // Once the file is written and closed without an error, the worker renames
-  // it to `target` (set before Close()). After Settled(): whether it did, and
-  // otherwise why the rename failed (empty when none was asked for or the
-  // writing failed).
-  void RenameWhenDone(std::string target);
+  // it to `target` (set before Close()), then removes `alsoRemove` if given
+  // and there (a record that no longer belongs to the file). After Settled():
+  // whether it renamed, and otherwise why the rename failed (empty when none
+  // was asked for or the writing failed).
+  void RenameWhenDone(std::string target, std::string alsoRemove = {});
   bool renamed() const;
   std::string renameError() const;
   // Queues bytes. Does nothing once a write has failed.

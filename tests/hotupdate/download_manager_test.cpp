@@ -232,6 +232,20 @@ TEST_F(DownloadManagerTest, TheNextFileIsAskedForEarlyButNeverAThirdAtOnce) {
   EXPECT_EQ(log.lines().back().text, "[HotPatchManager] 下载成功");
 }
 
+// A resume record left behind without its part (a kill between removing the
+// two) is not mistaken for anything and goes once the file is in place.
+TEST_F(DownloadManagerTest, AResumeRecordLeftWithoutItsPartGoesWithTheFinishedFile) {
+  WriteBuiltin(GroupedFiles(2, " builtin"));
+  auto files = GroupedFiles(2, " new");
+  Serve(files);
+  const fs::path record = DownLoadAsset::PartPath((Down() / files[1].name).string()) + ".info";
+  WriteText(record, "\"stale-etag\"");
+  EXPECT_EQ(Run(ManifestOf(files).ToJson()), std::optional<bool>(true));
+  EXPECT_EQ(ReadText(Down() / files[1].name), files[1].bytes);
+  EXPECT_FALSE(fs::exists(record));
+  EXPECT_EQ(server.LastRange("/pkg/" + files[1].name), "");
+}
+
 TEST_F(DownloadManagerTest, ManifestThatIsNotJsonFails) {
   EXPECT_EQ(Run("<html>502 Bad Gateway</html>"), std::optional<bool>(false));
   EXPECT_EQ(server.RequestCount(), 0);
