@@ -15,6 +15,7 @@
 #include "seeds/solver/move_checker.h"
 #include "seeds/util/xxtea.h"
 #include "support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 using namespace SolitaireSeed;
 
@@ -42,15 +43,9 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 
 class SeedtoolSolveTest : public ::testing::Test {
  protected:
-  std::filesystem::path dir;
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("seedtool solve " + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-           std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  // A space in the path: the tool is started without a shell.
+  vdxtest::TempDir temp{"seedtool solve"};
+  const std::filesystem::path& dir = temp.path();
   std::string Write(const std::string& name, const std::string& text) {
     std::ofstream((dir / name).string(), std::ios::binary) << text;
     return (dir / name).string();

@@ -31,8 +31,8 @@ class SeedFilesTest : public ::testing::Test {
 // The package's own writer on a full disk (a file-size limit in a child
 // process): SeedError naming the file, the old table kept, nothing left beside it.
 TEST(SeedFileToolTest, FullDiskKeepsTheOldFile) {
-  const fs::path dir = fs::temp_directory_path() / ("seed_full_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  vdxtest::TempDir temp("seed-full");
+  const fs::path dir = temp.path() / "tables";  // made by the writer
   const std::string path = (dir / "solitaire_seed_config").string();
   FileTool::SaveFile(path, "[1]");
   int rc = testsupport::RunWithFileSizeLimit(1024, [&] {
@@ -48,7 +48,6 @@ TEST(SeedFileToolTest, FullDiskKeepsTheOldFile) {
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
   EXPECT_EQ(files, 1u);
-  fs::remove_all(dir);
 }
 
 }  // namespace
