@@ -155,15 +155,6 @@ TEST(RunProgramTest, ProgramGoesWithTheTestThatDies) {
 
 namespace {
 
-// Run by OwnWorkDirTest in a second copy of this binary: writes relative to its
-// working directory and prints where that is.
-TEST(OwnWorkDirChild, WritesRelativeToItsWorkingDirectory) {
-  if (!std::getenv("VDX_OWN_WORK_DIR_CHILD")) GTEST_SKIP() << "run by OwnWorkDirTest";
-  fs::create_directories("Persistent");
-  std::ofstream("Persistent/player_prefs.db") << "x";
-  std::printf("cwd=%s\n", fs::current_path().c_str());
-}
-
 // Every test binary works in a fresh directory of its own, gone when it exits;
 // a forked child that exits normally leaves the parent's in place.
 TEST(OwnWorkDirTest, EachBinaryWorksInAFreshDirectoryRemovedAtExit) {
@@ -177,16 +168,13 @@ TEST(OwnWorkDirTest, EachBinaryWorksInAFreshDirectoryRemovedAtExit) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(fs::is_directory(here));
 
-  ::setenv("VDX_OWN_WORK_DIR_CHILD", "1", 1);
-  auto r = testsupport::RunProgram(
-      {TEST_SUPPORT_TESTS_EXE, "--gtest_filter=OwnWorkDirChild.WritesRelativeToItsWorkingDirectory"});
-  ::unsetenv("VDX_OWN_WORK_DIR_CHILD");
+  auto r = testsupport::RunProgram({OWN_WORK_DIR_PROBE});
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   const auto at = r.out.find("cwd=");
   ASSERT_NE(at, std::string::npos) << r.out;
   const fs::path childDir = r.out.substr(at + 4, r.out.find('\n', at) - at - 4);
   EXPECT_NE(childDir, here);
-  EXPECT_EQ(childDir.filename().string().rfind("vdx-work-", 0), 0u) << childDir;
+  EXPECT_EQ(childDir.filename().string().rfind("vdx-work-own_work_dir_probe-", 0), 0u) << childDir;
   EXPECT_FALSE(fs::exists(childDir)) << "left behind: " << childDir;
 }
 
