@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "seeds/solver/klondike_deal.h"
+#include "seeds/solver/loss_proofs.h"
 #include "seeds/solver/trapped_cards.h"
 #include "seeds/util/errors.h"
 
@@ -704,8 +705,7 @@ const char* SolveResultName(SolveResult result) {
 SolveReport KlondikeSolver::Solve(const Pile& deal, const SolveOptions& options) {
   if (auto problem = DeckProblem(deal); !problem.empty()) throw ArgumentError(problem);
   if (options.draw != 1 && options.draw != 3) throw ArgumentError("draw must be 1 or 3");
-  Search search(deal, options);
-  return search.Run();
+  return WithLossProofs(deal, options, [&] { return Search(deal, options).Run(); });
 }
 
 }  // namespace SolitaireSeed

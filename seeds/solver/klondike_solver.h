@@ -31,6 +31,7 @@ struct SolveOptions {
   bool dominance = true;     // moves that can never help (a whole column into an empty one, ...) are left out
   bool trappedCards = true;  // a deal with cards that can never move is lost without a search
   bool restarts = true;      // short searches with the move order shuffled find most wins before the full one
+  bool lossProofs = true;    // proofs of loss that list no positions (loss_proofs.h)
 };
 
 struct SolveReport {
