@@ -79,8 +79,13 @@ class Seen {
 
 class FreeStock {
  public:
-  explicit FreeStock(const LossPosition& p) {
+  FreeStock(const LossPosition& p, bool reductions) : reductions_(reductions) {
     for (int c = 0; c < kColumns; ++c) {
+      if (p.tableau.len[c] < 0 || p.tableau.len[c] > kMaxColumn || p.tableau.down[c] < 0 ||
+          p.tableau.down[c] > p.tableau.len[c] || (p.tableau.len[c] > 0 && p.tableau.down[c] == p.tableau.len[c])) {
+        valid_ = false;
+        return;
+      }
       len_[c] = static_cast<std::uint8_t>(p.tableau.len[c]);
       down_[c] = static_cast<std::uint8_t>(p.tableau.down[c]);
       for (int i = 0; i < len_[c]; ++i) {
@@ -91,9 +96,10 @@ class FreeStock {
   }
 
   RelaxedReport Run(std::uint64_t maxStates, double maxSeconds) {
+    RelaxedReport report;
+    if (!valid_) return report;  // not a position of the game
     maxSeconds_ = maxSeconds;
     start_ = std::chrono::steady_clock::now();
-    RelaxedReport report;
     AutoMoves();
     if (Won()) {
       report.answer = RelaxedAnswer::Won;
@@ -155,7 +161,7 @@ class FreeStock {
     return true;
   }
   void AutoMoves() {
-    if (must_ >= 0) return;
+    if (must_ >= 0 || !reductions_) return;
     for (bool again = true; again;) {
       again = false;
       for (int c = 0; c < kColumns; ++c) {
@@ -222,7 +228,7 @@ class FreeStock {
           continue;
         }
         for (int t = 0; t < kColumns; ++t)
-          if (t != c && Fits(card, t) && target(t))
+          if (t != c && Fits(card, t) && target(t) && len_[t] + count <= kMaxColumn)
             moves_.push_back({Kind::Run, static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(t), count, Score(c, k)});
       }
     }
@@ -275,7 +281,7 @@ class FreeStock {
       case Kind::Place:
         card_[m.to][len_[m.to]++] = m.from;
         inColumns_ |= Bit(m.from);
-        must_ = static_cast<std::int8_t>(m.from);
+        if (reductions_) must_ = static_cast<std::int8_t>(m.from);
         break;
     }
     done_.push_back(d);
@@ -312,6 +318,8 @@ class FreeStock {
     }
   }
 
+  const bool reductions_;
+  bool valid_ = true;
   std::uint8_t card_[kColumns][kMaxColumn] = {};
   std::uint8_t len_[kColumns] = {};
   std::uint8_t down_[kColumns] = {};
@@ -328,8 +336,9 @@ class FreeStock {
 
 }  // namespace
 
-RelaxedReport SolveFreeStock(const LossPosition& position, std::uint64_t maxStates, double maxSeconds) {
-  return FreeStock(position).Run(maxStates, maxSeconds);
+RelaxedReport SolveFreeStock(const LossPosition& position, std::uint64_t maxStates, double maxSeconds,
+                             bool reductions) {
+  return FreeStock(position, reductions).Run(maxStates, maxSeconds);
 }
 
 }  // namespace SolitaireSeed

@@ -25,7 +25,11 @@ struct RelaxedReport {
 // Searches the relaxed game from the position's columns (its stock and
 // foundations only make up the pool) for at most `maxStates` positions and
 // `maxSeconds` (0: no limit). Lost means every relaxed position reachable was
-// searched without a win, so the position has no win.
-RelaxedReport SolveFreeStock(const LossPosition& position, std::uint64_t maxStates, double maxSeconds = 0);
+// searched without a win, so the position has no win. `reductions` off
+// searches every relaxed move, without the safe moves to the pool and the
+// rule that a pool card goes onto a column only to be built on next (for the
+// cross-check that those keep every answer).
+RelaxedReport SolveFreeStock(const LossPosition& position, std::uint64_t maxStates, double maxSeconds = 0,
+                             bool reductions = true);
 
 }  // namespace SolitaireSeed
