@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
                               {"move ordering", &SolveOptions::moveOrdering},
                               {"dominance pruning", &SolveOptions::dominance},
                               {"trapped-card proof", &SolveOptions::trappedCards},
-                              {"shuffled restarts", &SolveOptions::restarts}};
+                              {"shuffled restarts", &SolveOptions::restarts},
+                              {"proofs of loss", &SolveOptions::lossProofs}};
   std::printf("techniques, deals 1..%zu, budget %llu: all on: median %.3f ms, total %.2f s, %.1f %% unknown\n",
               few.size(), static_cast<unsigned long long>(small.maxStates), all.median * 1e3, all.total,
               Pct(all.unknown, few.size()));

@@ -38,6 +38,7 @@ struct SolveReport {
   SolveResult result = SolveResult::Unknown;
   std::vector<std::string> moves;  // the win, when winnable
   std::uint64_t states = 0;        // distinct positions searched
+  std::uint64_t relaxedStates = 0; // positions of the relaxed game searched by the proofs of loss (loss_proofs.h)
   double seconds = 0;
 };
 

@@ -51,14 +51,15 @@ SolveReport WithLossProofs(const Pile& deal, const SolveOptions& options,
   SolveReport report = search();
   if (report.result != SolveResult::Unknown) return report;
   // The search ran out: a relaxed game with far fewer positions can still
-  // show that nothing wins. It gets a budget of its own, as large.
+  // show that nothing wins. It gets a budget of its own, as large, counted
+  // apart (`states` stays the real game's positions, within maxStates).
   double seconds = 0;
   if (options.maxSeconds > 0) {
     seconds = options.maxSeconds - elapsed();
     if (seconds <= 0) return report;
   }
   const RelaxedReport relaxed = SolveFreeStock(view.position, options.maxStates, seconds);
-  report.states += relaxed.states;
+  report.relaxedStates = relaxed.states;
   if (relaxed.answer == RelaxedAnswer::Lost) report.result = SolveResult::NotWinnable;
   report.seconds = elapsed();
   return report;

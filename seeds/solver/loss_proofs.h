@@ -12,9 +12,9 @@
 namespace SolitaireSeed {
 
 // Runs `search` (the full search of `deal` with `options`) between the proofs.
-// With options.lossProofs off it is `search()` alone. The report's effort
-// counts the relaxed search's positions and time as well (up to twice
-// options.maxStates for an answer that stays unknown).
+// With options.lossProofs off it is `search()` alone. The relaxed search's
+// positions go to `relaxedStates` (at most options.maxStates), its time into
+// `seconds`.
 SolveReport WithLossProofs(const Pile& deal, const SolveOptions& options,
                            const std::function<SolveReport()>& search);
 

@@ -187,7 +187,9 @@ TEST(LossProofs, SettleDealsTheSearchCannot) {
   EXPECT_EQ(blocked.states, 0u);
   const SolveReport relaxed = KlondikeSolver::Solve(DealOfNumber(901), o);
   EXPECT_EQ(relaxed.result, SolveResult::NotWinnable);
-  EXPECT_GT(relaxed.states, o.maxStates);  // the relaxation's positions are counted
+  EXPECT_EQ(relaxed.states, o.maxStates);  // the search ran out
+  EXPECT_GT(relaxed.relaxedStates, 0u);
+  EXPECT_LE(relaxed.relaxedStates, o.maxStates);
   o.lossProofs = false;
   EXPECT_EQ(KlondikeSolver::Solve(DealOfNumber(312), o).result, SolveResult::Unknown);
   EXPECT_EQ(KlondikeSolver::Solve(DealOfNumber(901), o).result, SolveResult::Unknown);
