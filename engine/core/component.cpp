@@ -24,6 +24,7 @@ void Component::set_name(std::string n) {
 void Component::set_enabled(bool value) {
   if (isTransform_ || enabled_ == value || IsDestroyed()) return;
   enabled_ = value;
+  NoteStructureChanged();
   if (!gameObject_ || !gameObject_->liveInWorld_ || !gameObject_->activeInHierarchy()) return;
   if (value)
     EnterActiveInternal();

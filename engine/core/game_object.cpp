@@ -46,6 +46,7 @@ void GameObject::PropagateActive(bool wasActiveInHierarchy) {
   bool now = activeSelf_ && (p == nullptr || p->gameObject()->activeInHierarchy_);
   activeInHierarchy_ = now;
   if (now == wasActiveInHierarchy) return;
+  NoteStructureChanged();
   if (liveInWorld_ && !IsDestroying()) {
     auto comps = components_;  // callbacks may add or remove components
     for (auto& c : comps) {
@@ -95,6 +96,7 @@ Component* GameObject::AddComponent(std::shared_ptr<Component> component) {
       std::shared_ptr<Component> old = *it;
       *it = component;
       transform_ = t;
+      NoteStructureChanged();
       if (World* w = CurrentWorld()) w->Bury(std::move(old));  // callers up the stack may still hold it
       return t;
     }
@@ -105,6 +107,7 @@ Component* GameObject::AddComponent(std::shared_ptr<Component> component) {
   }
   component->AttachTo(this);
   components_.push_back(component);
+  NoteStructureChanged();
   if (liveInWorld_) {
     if (World* w = CurrentWorld()) w->Register(component.get());
     if (activeInHierarchy_) component->EnterActiveInternal();
@@ -189,6 +192,7 @@ void GameObject::RemoveComponentInternal(Component* c) {
   auto it = std::find_if(components_.begin(), components_.end(),
                          [c](const std::shared_ptr<Component>& p) { return p.get() == c; });
   if (it != components_.end()) components_.erase(it);
+  NoteStructureChanged();
 }
 
 void GameObject::OnDestroyNow() {
@@ -207,6 +211,7 @@ void GameObject::OnDestroyNow() {
   components_.erase(std::remove_if(components_.begin(), components_.end(),
                                    [this](const std::shared_ptr<Component>& p) { return p.get() != transform_; }),
                     components_.end());
+  NoteStructureChanged();
 }
 
 }  // namespace engine

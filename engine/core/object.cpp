@@ -63,6 +63,7 @@ void Object::DestroyNow() {
   destroying_ = false;
   destroyed_ = true;
   pendingDestroy_ = false;
+  NoteStructureChanged();
   if (self)
     if (World* w = CurrentWorld()) w->Bury(std::move(self));
 }

@@ -4,6 +4,7 @@
 // is destroyed, as it does once the memory is gone.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -105,6 +106,16 @@ class Object : public std::enable_shared_from_this<Object> {
   bool pendingDestroy_ = false;
   bool destroying_ = false;
 };
+
+// Changes of the object tree's structure: objects destroyed or activated and
+// deactivated, components added, removed, enabled or disabled, children
+// added, removed or reordered. Caches of that structure (the layout pass's
+// records) compare it to know they are stale; it never goes back.
+namespace detail {
+inline std::atomic<std::uint64_t> structureChanges{0};
+}
+inline std::uint64_t StructureChanges() { return detail::structureChanges.load(std::memory_order_relaxed); }
+inline void NoteStructureChanged() { detail::structureChanges.fetch_add(1, std::memory_order_relaxed); }
 
 // True when `o` is null or destroyed: the null test for engine objects.
 inline bool IsNull(const Object* o) { return o == nullptr || o->IsDestroyed(); }

@@ -48,6 +48,7 @@ void Transform::SetSiblingIndex(int index) {
   sib.erase(std::find(sib.begin(), sib.end(), this));
   index = std::clamp(index, 0, static_cast<int>(sib.size()));
   sib.insert(sib.begin() + index, this);
+  NoteStructureChanged();
 }
 
 void Transform::SetAsLastSibling() {
@@ -99,6 +100,7 @@ void Transform::DetachChildren() {
 void Transform::RemoveChildInternal(Transform* child) {
   auto it = std::find(children_.begin(), children_.end(), child);
   if (it != children_.end()) children_.erase(it);
+  NoteStructureChanged();
 }
 
 void Transform::AddChildInternal(Transform* child, int index) {
@@ -106,6 +108,7 @@ void Transform::AddChildInternal(Transform* child, int index) {
     children_.push_back(child);
   else
     children_.insert(children_.begin() + index, child);
+  NoteStructureChanged();
 }
 
 void Transform::ReplaceInternal(Transform& old) {
@@ -118,6 +121,7 @@ void Transform::ReplaceInternal(Transform& old) {
   for (Transform* c : children_) c->parent_ = this;
   old.parent_ = nullptr;
   old.children_.clear();
+  NoteStructureChanged();
   Changed();
 }
 

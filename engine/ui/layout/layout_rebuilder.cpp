@@ -9,6 +9,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/player.h"
+#include "engine/core/world.h"
+#include "engine/ui/layout/layout_records.h"
 
 namespace engine::ui {
 
@@ -22,6 +24,7 @@ struct LayoutState {
   std::unordered_map<RectTransform*, std::vector<Ref<RectTransform>>> remarked;
   std::vector<Ref<RectTransform>> deferred;  // marked while the stage ran, for the next one
   std::vector<std::string> lastUnsettled;
+  std::unordered_map<const RectTransform*, std::unique_ptr<LayoutRecords>> records;
   int depth = 0;  // rebuilds running now
 };
 
@@ -120,15 +123,97 @@ void PerformLayoutControl(RectTransform* rect, Fn&& fn) {
   for (auto& k : kids) PerformLayoutControl(k.Get(), fn);
 }
 
+// The same two walks over a root's records. Each step reads its record while
+// the structure is as the records show it, and the live objects (through the
+// walks above) from the first change on.
+template <class Fn>
+void CalculationOver(const LayoutRecords& recs, std::uint32_t i, Fn& fn) {
+  const LayoutRecord& r = recs.records()[i];
+  if (recs.stale()) {
+    if (!r.rect->IsDestroyed()) PerformLayoutCalculation(r.rect, fn);
+    return;
+  }
+  if (!r.active) return;
+  if (r.group)
+    for (std::uint32_t k = i + 1; k < r.end; k = recs.records()[k].end) CalculationOver(recs, k, fn);
+  if (recs.stale()) {
+    ForEach<ILayoutElement>(r.rect, fn);
+    return;
+  }
+  const LayoutRecords::Element* e = recs.elementsOf(r);
+  for (std::uint8_t n = 0; n < r.elementCount; ++n, ++e)
+    if (recs.stale() ? LayoutActive(e->component) : e->active) fn(*e->element);
+}
+
+template <class Fn>
+void ControlOver(const LayoutRecords& recs, std::uint32_t i, Fn& fn) {
+  const LayoutRecord& r = recs.records()[i];
+  if (recs.stale()) {
+    if (!r.rect->IsDestroyed()) PerformLayoutControl(r.rect, fn);
+    return;
+  }
+  if (!r.active || r.controllerCount == 0) return;
+  ILayoutController* const* c = recs.controllersOf(r);
+  for (std::uint8_t n = 0; n < r.controllerCount; ++n) {
+    if (recs.stale() && r.rect->IsDestroyed()) return;
+    fn(*c[n]);
+  }
+  if (recs.stale()) {
+    std::vector<Ref<RectTransform>> kids;
+    for (Transform* t : r.rect->children())
+      if (RectTransform* k = AsRect(t)) kids.emplace_back(k);
+    for (auto& k : kids) PerformLayoutControl(k.Get(), fn);
+    return;
+  }
+  for (std::uint32_t k = i + 1; k < r.end; k = recs.records()[k].end) ControlOver(recs, k, fn);
+}
+
+// The records of each root rebuilt lately, by root.
+LayoutRecords* RecordsFor(RectTransform* root) {
+  auto& all = S().records;
+  auto& slot = all[root];
+  if (!slot) {
+    // Records of roots that changed since go first, so that roots destroyed
+    // long ago do not pile up.
+    if (all.size() > 64)
+      for (auto it = all.begin(); it != all.end();)
+        if (it->second && it->first != root && it->second->users == 0 && it->second->stale())
+          it = all.erase(it);
+        else
+          ++it;
+    auto& fresh = all[root];
+    fresh = std::make_unique<LayoutRecords>();
+    return fresh.get();
+  }
+  return slot.get();
+}
+
 void RunOnce(RectTransform* root) {
   Ref<RectTransform> keep(root);
-  PerformLayoutCalculation(root, [](ILayoutElement& e) { e.CalculateLayoutInputHorizontal(); });
-  if (!keep) return;
-  PerformLayoutControl(root, [](ILayoutController& c) { c.SetLayoutHorizontal(); });
-  if (!keep) return;
-  PerformLayoutCalculation(root, [](ILayoutElement& e) { e.CalculateLayoutInputVertical(); });
-  if (!keep) return;
-  PerformLayoutControl(root, [](ILayoutController& c) { c.SetLayoutVertical(); });
+  LayoutRecords* recs = CurrentWorld() ? RecordsFor(root) : nullptr;
+  // A rebuild of this root from inside its own pass walks the live objects:
+  // the records are in use.
+  if (recs && recs->users == 0) recs->Refresh(root);
+  if (!recs || !recs->current(root)) {
+    PerformLayoutCalculation(root, [](ILayoutElement& e) { e.CalculateLayoutInputHorizontal(); });
+    if (!keep) return;
+    PerformLayoutControl(root, [](ILayoutController& c) { c.SetLayoutHorizontal(); });
+    if (!keep) return;
+    PerformLayoutCalculation(root, [](ILayoutElement& e) { e.CalculateLayoutInputVertical(); });
+    if (!keep) return;
+    PerformLayoutControl(root, [](ILayoutController& c) { c.SetLayoutVertical(); });
+    return;
+  }
+  ++recs->users;
+  auto calcH = [](ILayoutElement& e) { e.CalculateLayoutInputHorizontal(); };
+  auto setH = [](ILayoutController& c) { c.SetLayoutHorizontal(); };
+  auto calcV = [](ILayoutElement& e) { e.CalculateLayoutInputVertical(); };
+  auto setV = [](ILayoutController& c) { c.SetLayoutVertical(); };
+  CalculationOver(*recs, 0, calcH);
+  if (keep) ControlOver(*recs, 0, setH);
+  if (keep) CalculationOver(*recs, 0, calcV);
+  if (keep) ControlOver(*recs, 0, setV);
+  --recs->users;
 }
 
 std::string PathOf(Transform* t) {
