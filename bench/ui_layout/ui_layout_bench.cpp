@@ -9,6 +9,9 @@
 
 #include <malloc.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,8 +102,32 @@ double PerElement(int n, long work) {
 
 }  // namespace
 
+// `--one=N,R`: builds one column of N elements, rebuilds it R times, prints
+// the time per element and exits; for counting cache misses of one size
+// (perf stat, valgrind --tool=cachegrind) without the other sizes mixed in.
+int RunOne(const char* spec) {
+  int n = 0, reps = 0;
+  if (std::sscanf(spec, "%d,%d", &n, &reps) != 2 || n <= 0 || reps < 0) {
+    std::fprintf(stderr, "ui_layout_bench: --one wants N,R (elements, rebuilds), got '%s'\n", spec);
+    return 2;
+  }
+  auto player = NewPlayer();
+  RectTransform* column = Build(n);
+  LayoutRebuilder::ForceRebuildLayoutImmediate(column);
+  bool wide = false;
+  double s = vdxbench::Time(std::max(reps, 1), [&] {
+    column->set_sizeDelta({wide ? 1000.0f : 900.0f, 100000});
+    wide = !wide;
+    LayoutRebuilder::ForceRebuildLayoutImmediate(column);
+  });
+  std::printf("%d elements, %d rebuilds: %.1f ns per element\n", n, reps, s * 1e9 / (std::max(reps, 1) * double(n)));
+  return 0;
+}
+
 int main(int argc, char** argv) {
   Debug::SetStderrEnabled(false);
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--one=", 6) == 0) return RunOne(argv[i] + 6);
   return vdxbench::BenchmarkMain(argc, argv, [](bool smoke) {
     const long work = smoke ? 20000 : 2000000;
     vdxbench::Comparison c;

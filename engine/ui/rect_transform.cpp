@@ -187,7 +187,12 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
 }
 
 void RectTransform::SetDrivenInternal(Object* by, DrivenTransformProperties props) {
-  drivenBy_ = by;
+  // A group drives the same children on every pass: making a new reference
+  // each time was a good part of its cost.
+  if (by != drivenByRaw_ || (by && drivenBy_.weak().expired())) {
+    drivenBy_ = by;
+    drivenByRaw_ = by;
+  }
   driven_ = props;
 }
 

@@ -17,6 +17,7 @@
 // say, and tells the UI components of every object whose size changed.
 #pragma once
 #include <array>
+#include <cstdint>
 
 #include "engine/core/enum_names.h"
 #include "engine/core/transform.h"
@@ -70,6 +71,22 @@ constexpr auto EnumNames(DrivenTransformProperties) {
        {"AnchorMin", AnchorMin}, {"AnchorMax", AnchorMax}, {"Anchors", Anchors}, {"SizeDelta", SizeDelta},
        {"Pivot", Pivot}});
 }
+
+class ILayoutElement;
+class ILayoutIgnorer;
+
+// The layout pass's view of an object's components: its active layout
+// elements and ignorers, taken when StructureChanges() was `taken`. Layout
+// asks an object for them several times per rebuild; with the view it reads
+// this instead of the object's component list.
+struct LayoutView {
+  static constexpr int kMax = 3;
+  std::uint64_t taken = UINT64_MAX;
+  std::uint8_t elementCount = 0, ignorerCount = 0;
+  bool overflow = false;  // more than kMax of a kind: read the components
+  ILayoutElement* elements[kMax] = {};
+  ILayoutIgnorer* ignorers[kMax] = {};
+};
 
 class RectTransform : public Transform {
  public:
@@ -135,6 +152,8 @@ class RectTransform : public Transform {
   void AfterDeserialize() override;
 
   // ---- internal ----
+  // Kept here, beside the values layout writes, for the layout code.
+  LayoutView& layoutViewInternal() const { return layoutView_; }
   // The parent's rectangle changed (or this one moved to a new parent).
   void ParentRectChangedInternal();
   // Canvases drive the rectangle of a root canvas to the screen.
@@ -165,7 +184,9 @@ class RectTransform : public Transform {
   bool anchoredSet_ = false;  // set_anchoredPosition ran (scene files)
   const Rect& Placed() const;
   Ref<Object> drivenBy_;
+  const Object* drivenByRaw_ = nullptr;  // drivenBy_'s object, to skip re-setting the same driver
   DrivenTransformProperties driven_ = DrivenTransformProperties::None;
+  mutable LayoutView layoutView_;
 };
 
 // Changes of where graphics take pointer hits that no transform change shows:

@@ -47,7 +47,7 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
 }
 
 void GridLayoutGroup::SetCellsAlongAxis(int axis) {
-  std::vector<RectTransform*> children = rectChildren();
+  Children children = ChildrenNow();
   using D = DrivenTransformProperties;
   // The horizontal pass only sizes the cells; the vertical one places them,
   // when both sizes are known.

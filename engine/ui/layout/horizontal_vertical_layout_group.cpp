@@ -30,7 +30,7 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis, bool isVertical) {
   float totalMin = combinedPadding, totalPreferred = combinedPadding, totalFlexible = 0;
   bool alongOtherAxis = isVertical ^ (axis == 1);
   int count = 0;
-  for (RectTransform* child : rectChildren()) {
+  for (RectTransform* child : ChildrenNow()) {
     float min, preferred, flexible;
     GetChildSizes(child, axis, controlSize, childForceExpandSize, min, preferred, flexible);
     if (useScale) {
@@ -67,7 +67,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
   bool childForceExpandSize = axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight;
   float alignmentOnAxis = GetAlignmentOnAxis(axis);
   bool alongOtherAxis = isVertical ^ (axis == 1);
-  std::vector<RectTransform*> children = rectChildren();
+  Children children = ChildrenNow();
   if (m_ReverseArrangement) std::reverse(children.begin(), children.end());
   auto scaleOf = [&](RectTransform* c) {
     return useScale ? (axis == 0 ? c->localScale().x : c->localScale().y) : 1.0f;

@@ -1,35 +1,66 @@
 #include "engine/ui/layout/layout_group.h"
 
+#include <algorithm>
+
 #include "engine/ui/layout/layout_element_component.h"
 #include "engine/ui/layout/layout_rebuilder.h"
 
 namespace engine::ui {
 
 std::vector<RectTransform*> LayoutGroup::rectChildren() const {
-  std::vector<RectTransform*> out;
-  out.reserve(m_RectChildren.size());
+  auto now = ChildrenNow();
+  return {now.begin(), now.end()};
+}
+
+LayoutGroup::Children LayoutGroup::ChildrenNow() const {
+  // Unchanged structure: none of them was destroyed since they were found.
+  if (m_ChildrenTaken == StructureChanges()) return {m_RectChildrenNow.begin(), m_RectChildrenNow.end()};
+  Children out;
   for (auto& r : m_RectChildren)
     if (RectTransform* rt = r.Get()) out.push_back(rt);
   return out;
 }
 
+namespace {
+bool Ignored(RectTransform* rect) {
+  const LayoutView& v = ViewOf(rect);
+  if (!v.overflow) {
+    for (int i = 0; i < v.ignorerCount; ++i)
+      if (v.ignorers[i]->ignoreLayout()) return true;
+    return false;
+  }
+  for (auto& c : rect->gameObject()->components()) {
+    auto* ig = LayoutCast<ILayoutIgnorer>(c.get());
+    if (ig && LayoutActive(c.get()) && ig->ignoreLayout()) return true;
+  }
+  return false;
+}
+}  // namespace
+
 void LayoutGroup::CalculateLayoutInputHorizontal() {
-  m_RectChildren.clear();
   RectTransform* self = ownRect();
-  if (!self) return;
+  if (!self) {
+    m_RectChildren.clear();
+    m_RectChildrenNow.clear();
+    return;
+  }
+  const std::uint64_t now = StructureChanges();
+  Children found;
   for (Transform* t : self->children()) {
     RectTransform* rect = AsRect(t);
     if (!rect || !rect->gameObject()->activeInHierarchy()) continue;
-    bool ignored = false;
-    for (auto& c : rect->gameObject()->components()) {
-      auto* ig = LayoutCast<ILayoutIgnorer>(c.get());
-      if (ig && LayoutActive(c.get()) && ig->ignoreLayout()) {
-        ignored = true;
-        break;
-      }
-    }
-    if (!ignored) m_RectChildren.emplace_back(rect);
+    if (!Ignored(rect)) found.push_back(rect);
   }
+  // The same children as last time, none destroyed since: the references
+  // stand (making them anew on every pass was a good part of its cost).
+  const bool same = m_ChildrenTaken == now && found.size() == m_RectChildrenNow.size() &&
+                    std::equal(found.begin(), found.end(), m_RectChildrenNow.begin());
+  if (!same) {
+    m_RectChildren.clear();
+    for (RectTransform* r : found) m_RectChildren.emplace_back(r);
+    m_RectChildrenNow.assign(found.begin(), found.end());
+  }
+  m_ChildrenTaken = now;
   m_Tracker.Clear();
 }
 

@@ -3,7 +3,10 @@
 // min/preferred/flexible sizes for the groups above it, and places children
 // along an axis inside its padding, aligned by childAlignment.
 #pragma once
+#include <cstdint>
 #include <vector>
+
+#include <absl/container/inlined_vector.h>
 
 #include "engine/ui/layout/layout_utility.h"
 #include "engine/ui/ui_behaviour.h"
@@ -32,6 +35,9 @@ class LayoutGroup : public UIBehaviour, public ILayoutElement, public ILayoutGro
 
   // The children laid out by the last pass that are still alive.
   std::vector<RectTransform*> rectChildren() const;
+  using Children = absl::InlinedVector<RectTransform*, 16>;
+  // The same, without a heap block for small groups.
+  Children ChildrenNow() const;
 
   void OnEnable() override { SetDirty(); }
   void OnDisable() override;
@@ -69,6 +75,10 @@ class LayoutGroup : public UIBehaviour, public ILayoutElement, public ILayoutGro
   // Rebuilt by CalculateLayoutInputHorizontal; weak, as a script may destroy
   // a child between the passes.
   std::vector<Ref<RectTransform>> m_RectChildren;
+  // The same objects, and StructureChanges() when they were found: while it
+  // holds, none of them was destroyed and the plain pointers are good.
+  std::vector<RectTransform*> m_RectChildrenNow;
+  std::uint64_t m_ChildrenTaken = UINT64_MAX;
 
  private:
   Vector2 m_TotalMinSize{}, m_TotalPreferredSize{}, m_TotalFlexibleSize{};

@@ -8,18 +8,49 @@ RectTransform* AsRect(Transform* t) { return t && LayoutCast<RectTransform>(t) ?
 
 bool LayoutActive(const Component* c) { return c && !c->IsDestroyed() && c->isActiveAndEnabled(); }
 
+const LayoutView& ViewOf(RectTransform* rect) {
+  LayoutView& v = rect->layoutViewInternal();
+  const std::uint64_t now = StructureChanges();
+  if (v.taken == now) return v;
+  v = LayoutView{};
+  v.taken = now;
+  for (auto& c : rect->gameObject()->components()) {
+    if (!LayoutActive(c.get())) continue;
+    if (auto* e = LayoutCast<ILayoutElement>(c.get())) {
+      if (v.elementCount == LayoutView::kMax) v.overflow = true;
+      else v.elements[v.elementCount++] = e;
+    }
+    if (auto* ig = LayoutCast<ILayoutIgnorer>(c.get())) {
+      if (v.ignorerCount == LayoutView::kMax) v.overflow = true;
+      else v.ignorers[v.ignorerCount++] = ig;
+    }
+  }
+  return v;
+}
+
 namespace {
+
+// Calls fn on each active layout element of the object, in component order.
+template <class Fn>
+void ForEachElement(RectTransform* rect, Fn&& fn) {
+  const LayoutView v = ViewOf(rect);  // a copy: an element's answer may change the structure
+  if (!v.overflow) {
+    for (int i = 0; i < v.elementCount; ++i) fn(*v.elements[i]);
+    return;
+  }
+  for (auto& c : rect->gameObject()->components())
+    if (auto* e = LayoutCast<ILayoutElement>(c.get()); e && LayoutActive(c.get())) fn(*e);
+}
 
 template <class Fn>
 float GetLayoutProperty(RectTransform* rect, Fn&& property, float defaultValue) {
   if (!rect || rect->IsDestroyed() || !rect->gameObject()) return 0;
   float best = defaultValue;
   int bestPriority = INT_MIN;
-  for (auto& c : rect->gameObject()->components()) {
-    auto* e = LayoutCast<ILayoutElement>(c.get());
-    if (!e || !LayoutActive(c.get())) continue;
+  ForEachElement(rect, [&](ILayoutElement& element) {
+    ILayoutElement* e = &element;
     float v = property(*e);
-    if (v < 0) continue;  // this element has no say on the property
+    if (v < 0) return;  // this element has no say on the property
     int priority = e->layoutPriority();
     if (priority > bestPriority) {
       best = v;
@@ -27,7 +58,7 @@ float GetLayoutProperty(RectTransform* rect, Fn&& property, float defaultValue) 
     } else if (priority == bestPriority && v > best) {
       best = v;
     }
-  }
+  });
   return best;
 }
 
@@ -51,9 +82,8 @@ struct Pick {
 LayoutUtility::Sizes LayoutUtility::GetSizes(RectTransform* rect, int axis) {
   if (!rect || rect->IsDestroyed() || !rect->gameObject()) return {};
   Pick min, preferred, flexible;
-  for (auto& c : rect->gameObject()->components()) {
-    auto* e = LayoutCast<ILayoutElement>(c.get());
-    if (!e || !LayoutActive(c.get())) continue;
+  ForEachElement(rect, [&](ILayoutElement& element) {
+    ILayoutElement* e = &element;
     const int priority = e->layoutPriority();
     if (axis == 0) {
       min.Offer(e->minWidth(), priority);
@@ -64,7 +94,7 @@ LayoutUtility::Sizes LayoutUtility::GetSizes(RectTransform* rect, int axis) {
       preferred.Offer(e->preferredHeight(), priority);
       flexible.Offer(e->flexibleHeight(), priority);
     }
-  }
+  });
   return {min.best, std::max(min.best, preferred.best), flexible.best};
 }
 

@@ -77,6 +77,10 @@ I* LayoutCast(Component* c) {
   return it->second == kNone ? nullptr : reinterpret_cast<I*>(reinterpret_cast<char*>(c) + it->second);
 }
 
+// The object's view for layout (its active layout elements and ignorers), taken
+// again when the object tree's structure changed. `rect` must be live.
+const LayoutView& ViewOf(RectTransform* rect);
+
 // Small helpers on one axis (0 = x, 1 = y).
 inline float AxisOf(Vector2 v, int axis) { return axis == 0 ? v.x : v.y; }
 inline void SetAxis(Vector2& v, int axis, float value) { (axis == 0 ? v.x : v.y) = value; }
