@@ -4,6 +4,8 @@
 
 #include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/ui/layout/layout_utility.h"
 #include "engine/ui/ui_behaviour.h"
 
 namespace engine::ui {
@@ -211,7 +213,15 @@ void RectTransform::SetDrivenRectInternal(Vector3 localPos, Vector2 size) {
 void RectTransform::Notify(bool rectChanged) {
   if (!rectChanged) return;
   NoteRaycastAreaChanged();
-  ForEachUIBehaviour(gameObject(), [](UIBehaviour& b) { b.OnRectTransformDimensionsChange(); });
+  const LayoutView v = ViewOf(this);
+  if (v.live && !v.overflow && CurrentWorld()) {
+    // The components found when the view was taken, each skipped once it is
+    // destroyed (the world keeps destroyed objects until the frame ends).
+    for (int i = 0; i < v.behaviourCount; ++i)
+      if (!v.behaviours[i]->IsDestroyed()) v.behaviours[i]->OnRectTransformDimensionsChange();
+  } else {
+    ForEachUIBehaviour(gameObject(), [](UIBehaviour& b) { b.OnRectTransformDimensionsChange(); });
+  }
   auto kids = children();
   for (Transform* k : kids)
     if (auto* r = dynamic_cast<RectTransform*>(k); r && !IsNull(r)) r->ParentRectChangedInternal();
@@ -247,13 +257,29 @@ void RectTransform::OnAncestorParentChanged() {
 void DrivenRectTransformTracker::Add(Object* driver, RectTransform* rect, DrivenTransformProperties props) {
   if (IsNull(rect)) return;
   rect->SetDrivenInternal(driver, rect->drivenProperties() | props);
-  rects_.emplace_back(rect);
+  const bool verified = verified_ == StructureChanges();
+  if (verified && used_ < rects_.size() && rects_[used_].rect == rect) {
+    ++used_;
+    return;
+  }
+  rects_.resize(used_, Entry{nullptr, nullptr});
+  rects_.push_back({rect, Ref<RectTransform>(rect)});
+  ++used_;
 }
 
 void DrivenRectTransformTracker::Clear() {
-  for (auto& r : rects_)
-    if (RectTransform* t = r.Get()) t->SetDrivenInternal(nullptr, DrivenTransformProperties::None);
-  rects_.clear();
+  const std::uint64_t now = StructureChanges();
+  const bool verified = verified_ == now;
+  for (std::size_t i = 0; i < used_; ++i) {
+    RectTransform* t = verified ? rects_[i].rect : rects_[i].ref.Get();
+    if (t) t->SetDrivenInternal(nullptr, DrivenTransformProperties::None);
+  }
+  used_ = 0;
+  if (!verified) {
+    // Some may be gone: start afresh, known live from here on.
+    rects_.clear();
+    verified_ = now;
+  }
 }
 
 namespace {

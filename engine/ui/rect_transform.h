@@ -74,18 +74,22 @@ constexpr auto EnumNames(DrivenTransformProperties) {
 
 class ILayoutElement;
 class ILayoutIgnorer;
+class UIBehaviour;
 
-// The layout pass's view of an object's components: its active layout
-// elements and ignorers, taken when StructureChanges() was `taken`. Layout
-// asks an object for them several times per rebuild; with the view it reads
-// this instead of the object's component list.
+// The layout pass's view of an object: whether it is live, its active layout
+// elements and ignorers, and its UI components, taken when StructureChanges()
+// was `taken`. Layout asks an object for these several times per rebuild (and
+// a resize tells its UI components); with the view it reads this, beside the
+// values layout writes, instead of the object and its component list.
 struct LayoutView {
   static constexpr int kMax = 3;
   std::uint64_t taken = UINT64_MAX;
-  std::uint8_t elementCount = 0, ignorerCount = 0;
+  bool live = false;      // not destroyed, on an object
   bool overflow = false;  // more than kMax of a kind: read the components
+  std::uint8_t elementCount = 0, ignorerCount = 0, behaviourCount = 0;
   ILayoutElement* elements[kMax] = {};
   ILayoutIgnorer* ignorers[kMax] = {};
+  UIBehaviour* behaviours[kMax] = {};  // not destroyed, enabled or not
 };
 
 class RectTransform : public Transform {
@@ -203,7 +207,18 @@ class DrivenRectTransformTracker {
   void Clear();
 
  private:
-  std::vector<Ref<RectTransform>> rects_;
+  // A group adds the same rectangles in the same order on every pass: the
+  // entries after a Clear stay, and an Add that matches the next one reuses
+  // its reference instead of making one. `used_` entries are tracked now.
+  struct Entry {
+    RectTransform* rect;
+    Ref<RectTransform> ref;
+  };
+  std::vector<Entry> rects_;
+  std::size_t used_ = 0;
+  // StructureChanges() when every entry was last known live (their plain
+  // pointers good); anything else: ask the references.
+  std::uint64_t verified_ = UINT64_MAX;
 };
 
 }  // namespace engine::ui

@@ -45,12 +45,19 @@ void LayoutGroup::CalculateLayoutInputHorizontal() {
     return;
   }
   const std::uint64_t now = StructureChanges();
-  Children found;
-  for (Transform* t : self->children()) {
-    RectTransform* rect = AsRect(t);
-    if (!rect || !rect->gameObject()->activeInHierarchy()) continue;
-    if (!Ignored(rect)) found.push_back(rect);
+  if (m_CandidatesTaken != now) {
+    // The children that are active rectangles; only whether each ignores
+    // layout can change while the structure holds.
+    m_Candidates.clear();
+    for (Transform* t : self->children()) {
+      RectTransform* rect = AsRect(t);
+      if (rect && rect->gameObject()->activeInHierarchy()) m_Candidates.push_back(rect);
+    }
+    m_CandidatesTaken = now;
   }
+  Children found;
+  for (RectTransform* rect : m_Candidates)
+    if (!Ignored(rect)) found.push_back(rect);
   // The same children as last time, none destroyed since: the references
   // stand (making them anew on every pass was a good part of its cost).
   const bool same = m_ChildrenTaken == now && found.size() == m_RectChildrenNow.size() &&

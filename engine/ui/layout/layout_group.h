@@ -79,6 +79,8 @@ class LayoutGroup : public UIBehaviour, public ILayoutElement, public ILayoutGro
   // holds, none of them was destroyed and the plain pointers are good.
   std::vector<RectTransform*> m_RectChildrenNow;
   std::uint64_t m_ChildrenTaken = UINT64_MAX;
+  std::vector<RectTransform*> m_Candidates;  // active rectangle children, when m_CandidatesTaken
+  std::uint64_t m_CandidatesTaken = UINT64_MAX;
 
  private:
   Vector2 m_TotalMinSize{}, m_TotalPreferredSize{}, m_TotalFlexibleSize{};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/ui/ui_behaviour.h"
+
 namespace engine::ui {
 
 RectTransform* AsRect(Transform* t) { return t && LayoutCast<RectTransform>(t) ? static_cast<RectTransform*>(t) : nullptr; }
@@ -14,7 +16,14 @@ const LayoutView& ViewOf(RectTransform* rect) {
   if (v.taken == now) return v;
   v = LayoutView{};
   v.taken = now;
+  v.live = !rect->IsDestroyed() && rect->gameObject();
+  if (!v.live) return v;
   for (auto& c : rect->gameObject()->components()) {
+    if (c->IsDestroyed()) continue;
+    if (auto* b = dynamic_cast<UIBehaviour*>(c.get())) {
+      if (v.behaviourCount == LayoutView::kMax) v.overflow = true;
+      else v.behaviours[v.behaviourCount++] = b;
+    }
     if (!LayoutActive(c.get())) continue;
     if (auto* e = LayoutCast<ILayoutElement>(c.get())) {
       if (v.elementCount == LayoutView::kMax) v.overflow = true;
@@ -31,23 +40,26 @@ const LayoutView& ViewOf(RectTransform* rect) {
 namespace {
 
 // Calls fn on each active layout element of the object, in component order.
+// False when the object is destroyed or on none.
 template <class Fn>
-void ForEachElement(RectTransform* rect, Fn&& fn) {
+bool ForEachElement(RectTransform* rect, Fn&& fn) {
   const LayoutView v = ViewOf(rect);  // a copy: an element's answer may change the structure
+  if (!v.live) return false;
   if (!v.overflow) {
     for (int i = 0; i < v.elementCount; ++i) fn(*v.elements[i]);
-    return;
+    return true;
   }
   for (auto& c : rect->gameObject()->components())
     if (auto* e = LayoutCast<ILayoutElement>(c.get()); e && LayoutActive(c.get())) fn(*e);
+  return true;
 }
 
 template <class Fn>
 float GetLayoutProperty(RectTransform* rect, Fn&& property, float defaultValue) {
-  if (!rect || rect->IsDestroyed() || !rect->gameObject()) return 0;
+  if (!rect) return 0;
   float best = defaultValue;
   int bestPriority = INT_MIN;
-  ForEachElement(rect, [&](ILayoutElement& element) {
+  const bool live = ForEachElement(rect, [&](ILayoutElement& element) {
     ILayoutElement* e = &element;
     float v = property(*e);
     if (v < 0) return;  // this element has no say on the property
@@ -59,7 +71,7 @@ float GetLayoutProperty(RectTransform* rect, Fn&& property, float defaultValue) 
       best = v;
     }
   });
-  return best;
+  return live ? best : 0;
 }
 
 // One property's winner, as GetLayoutProperty picks it.
@@ -80,9 +92,9 @@ struct Pick {
 }  // namespace
 
 LayoutUtility::Sizes LayoutUtility::GetSizes(RectTransform* rect, int axis) {
-  if (!rect || rect->IsDestroyed() || !rect->gameObject()) return {};
+  if (!rect) return {};
   Pick min, preferred, flexible;
-  ForEachElement(rect, [&](ILayoutElement& element) {
+  const bool live = ForEachElement(rect, [&](ILayoutElement& element) {
     ILayoutElement* e = &element;
     const int priority = e->layoutPriority();
     if (axis == 0) {
@@ -95,6 +107,7 @@ LayoutUtility::Sizes LayoutUtility::GetSizes(RectTransform* rect, int axis) {
       flexible.Offer(e->flexibleHeight(), priority);
     }
   });
+  if (!live) return {};
   return {min.best, std::max(min.best, preferred.best), flexible.best};
 }
 
