@@ -154,6 +154,10 @@ TEST_F(LayoutRecordsTest, ChangeBetweenRebuildsIsSeenByTheNext) {
     seen.column->set_sizeDelta({380, 300});
     LayoutRebuilder::ForceRebuildLayoutImmediate(seen.column);  // the records are warm
     c.apply(seen);
+    // A frame ends: what was destroyed is freed, and its memory may come back
+    // as the next new object.
+    player->Step(1.0f / 60);
+    NewRect("after", nullptr);
     LayoutRebuilder::ForceRebuildLayoutImmediate(seen.column);
 
     Tree fresh = Build();
@@ -163,6 +167,7 @@ TEST_F(LayoutRecordsTest, ChangeBetweenRebuildsIsSeenByTheNext) {
     ExpectSameLayout(seen.column, fresh.column, "Column");
     Object::DestroyImmediate(seen.column->gameObject());
     Object::DestroyImmediate(fresh.column->gameObject());
+    player->Step(1.0f / 60);
   }
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
