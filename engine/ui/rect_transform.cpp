@@ -191,10 +191,11 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
 void RectTransform::SetDrivenInternal(Object* by, DrivenTransformProperties props) {
   // A group drives the same children on every pass: making a new reference
   // each time was a good part of its cost.
-  if (by != drivenByRaw_ || (by && drivenBy_.weak().expired())) {
+  if (by && (by != drivenByRaw_ || drivenBy_.weak().expired())) {
     drivenBy_ = by;
     drivenByRaw_ = by;
   }
+  drivenByOn_ = by != nullptr;
   driven_ = props;
 }
 
@@ -255,13 +256,15 @@ void RectTransform::OnAncestorParentChanged() {
 }
 
 void DrivenRectTransformTracker::Add(Object* driver, RectTransform* rect, DrivenTransformProperties props) {
-  if (IsNull(rect)) return;
-  rect->SetDrivenInternal(driver, rect->drivenProperties() | props);
   const bool verified = verified_ == StructureChanges();
-  if (verified && used_ < rects_.size() && rects_[used_].rect == rect) {
+  if (verified && used_ < rects_.size() && rects_[used_].rect == rect && rect) {
+    // The entry's object, known live.
+    rect->SetDrivenInternal(driver, rect->drivenProperties() | props);
     ++used_;
     return;
   }
+  if (IsNull(rect)) return;
+  rect->SetDrivenInternal(driver, rect->drivenProperties() | props);
   rects_.resize(used_, Entry{nullptr, nullptr});
   rects_.push_back({rect, Ref<RectTransform>(rect)});
   ++used_;

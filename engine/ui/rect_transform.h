@@ -148,7 +148,7 @@ class RectTransform : public Transform {
   // Driven properties: which component drives which values. The tracker
   // (DrivenRectTransformTracker) records and clears them.
   DrivenTransformProperties drivenProperties() const { return driven_; }
-  Object* drivenByObject() const { return drivenBy_.Get(); }
+  Object* drivenByObject() const { return drivenByOn_ ? drivenBy_.Get() : nullptr; }
   void SetDrivenInternal(Object* by, DrivenTransformProperties props);
 
   // Scene files: an entry without an anchored position sits at its anchors
@@ -187,8 +187,12 @@ class RectTransform : public Transform {
   mutable bool placed_ = false;
   bool anchoredSet_ = false;  // set_anchoredPosition ran (scene files)
   const Rect& Placed() const;
+  // The driver. A tracker clears and sets it again on every pass: the
+  // reference stays across a clear (drivenByOn_ false) and is made anew only
+  // for another object.
   Ref<Object> drivenBy_;
-  const Object* drivenByRaw_ = nullptr;  // drivenBy_'s object, to skip re-setting the same driver
+  const Object* drivenByRaw_ = nullptr;  // drivenBy_'s object
+  bool drivenByOn_ = false;
   DrivenTransformProperties driven_ = DrivenTransformProperties::None;
   mutable LayoutView layoutView_;
 };
