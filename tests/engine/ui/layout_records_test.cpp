@@ -41,7 +41,8 @@ class OnceElement : public UIBehaviour, public ILayoutElement {
 };
 
 // A column of three rows of cells (widths 40, 50, 60, ...), the first cell of
-// row 0 holding a OnceElement.
+// row 0 holding a OnceElement; row 2 ends with a bare rectangle (no layout
+// element: nothing marks the layout when it goes).
 struct Tree {
   RectTransform* column = nullptr;
   std::vector<RectTransform*> rows;
@@ -80,6 +81,7 @@ Tree Build() {
     for (int k = 0; k < 3; ++k)
       t.cells.back().push_back(NewCell(row, "cell" + std::to_string(r) + std::to_string(k), 40.0f + 10 * k));
   }
+  t.cells[2].push_back(NewRect("bare", t.rows[2]));
   t.once = t.cells[0][0]->gameObject()->AddComponent<OnceElement>();
   return t;
 }
@@ -94,6 +96,7 @@ struct Change {
 const Change kChanges[] = {
     {"a cell added", [](Tree& t) { NewCell(t.rows[1], "added", 33); }},
     {"a cell destroyed", [](Tree& t) { Object::DestroyImmediate(t.cells[1][1]->gameObject()); }},
+    {"a bare rectangle destroyed", [](Tree& t) { Object::DestroyImmediate(t.cells[2][3]->gameObject()); }},
     {"a cell moved to a later row", [](Tree& t) { t.cells[0][2]->SetParent(t.rows[2], false); }},
     {"a cell moved to an earlier row", [](Tree& t) { t.cells[2][0]->SetParent(t.rows[0], false); }},
     {"a cell made first", [](Tree& t) { t.cells[1][2]->SetAsFirstSibling(); }},
@@ -153,6 +156,7 @@ TEST_F(LayoutRecordsTest, ChangeBetweenRebuildsIsSeenByTheNext) {
     LayoutRebuilder::ForceRebuildLayoutImmediate(seen.column);
     seen.column->set_sizeDelta({380, 300});
     LayoutRebuilder::ForceRebuildLayoutImmediate(seen.column);  // the records are warm
+    player->Step(1.0f / 60);  // and nothing is queued
     c.apply(seen);
     // A frame ends: what was destroyed is freed, and its memory may come back
     // as the next new object.
