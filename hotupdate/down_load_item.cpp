@@ -109,6 +109,15 @@ class PartFileHandler : public engine::DownloadHandler {
     }
     return e;
   }
+  // The transfer was given up: no more bytes come. Once this returns no
+  // worker touches the part.
+  void Settle() {
+    Close();
+    Wait();
+    WriteError();
+    std::error_code ec;
+    if (writer_.renamed() && hadInfo()) fs::remove(InfoPath(part_), ec);
+  }
   // Once settled without an error: the MD5 of the whole file.
   std::string Md5() const { return writer_.Md5(); }
   // Once settled without an error: whether the part was renamed to the
@@ -268,6 +277,7 @@ engine::Task DownLoadAsset::Download(DownLoadItemCallback callback) {
   m_StartDownLoad = true;
   Log::I("[DownLoadAsset] 开始下载文件:" + m_Url);
   co_await engine::WaitUntilDone{op};
+  if (cancelled_) co_return;
   m_StartDownLoad = false;
   handler->Close();
   auto result = m_WebRequest->result();
@@ -276,6 +286,7 @@ engine::Task DownLoadAsset::Download(DownLoadItemCallback callback) {
     if (!handler->Settled()) {
       engine::WaitUntil settled{[h = handler.get()] { return h->Settled(); }};
       co_await settled;
+      if (cancelled_) co_return;
     }
   } else {
     // Settled before anything else looks at the partial file (a retry
@@ -319,6 +330,16 @@ float DownLoadAsset::GetProcess() const {
 std::int64_t DownLoadAsset::GetCurLength() const {
   if (!m_WebRequest) return 0;
   return static_cast<std::int64_t>(m_WebRequest->downloadedBytes());
+}
+
+void DownLoadAsset::Cancel() {
+  cancelled_ = true;
+  m_StartDownLoad = false;
+  BodyReceived = nullptr;
+  if (!m_WebRequest) return;
+  auto handler = std::dynamic_pointer_cast<PartFileHandler>(m_WebRequest->downloadHandler);
+  m_WebRequest->Abort();
+  if (handler) handler->Settle();
 }
 
 void DownLoadAsset::Destory() {

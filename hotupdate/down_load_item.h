@@ -62,6 +62,11 @@ class DownLoadAsset : public DownLoadItem {
   float GetProcess() const override;
   std::int64_t GetCurLength() const override;
   void Destory() override;
+  // Stops this transfer for good (the download it belongs to was replaced):
+  // the request is aborted and its file's writer settles before this returns
+  // (the part stays to resume from, or the file is in place when its body was
+  // whole); the task then ends without a log line or a callback.
+  void Cancel();
 
   // Whole seconds a transfer of `fileSize` may take: fileSize / 1024 * 5 + 30.
   static int TimeoutSeconds(float fileSize);
@@ -85,6 +90,7 @@ class DownLoadAsset : public DownLoadItem {
  private:
   struct SentAhead;
   std::shared_ptr<SentAhead> prepared_;
+  bool cancelled_ = false;
 };
 
 }  // namespace VDX

@@ -100,6 +100,7 @@ void DownLoadManager::DownLoadJson(const std::string& url, const std::string& do
     return;
   }
   manifest->ReSetDataList();
+  CancelRunning();
   auto reduced = CheckDownList(manifest);
   reduced->PrintInfo();
   DownLoad(url, downLoadPath, "", reduced, std::move(hotCallBack));
@@ -168,6 +169,7 @@ ProjectManifestPtr DownLoadManager::CheckDownList(const ProjectManifestPtr& mani
 
 void DownLoadManager::DownLoad(const std::string& url, const std::string& downLoadPath, const std::string&,
                                const ProjectManifestPtr& downloadData, LoadOverCallback hotCallBack) {
+  CancelRunning();
   resourceManifest = ResKitUtil::LoadProjectManifest(engine::Application::streamingAssetsPath());
   mDownLoadUrl = url;
   SetDownLoadPath(downLoadPath);
@@ -225,6 +227,17 @@ void DownLoadManager::CheckDownload() {
     }
   }
   Log::I("[HotPatchManager] 开始对比本地之前下载的文件");
+}
+
+void DownLoadManager::CancelRunning() {
+  // A replaced download's transfers stop before the new one looks at the
+  // files: two writers of one part, or an old transfer renaming its file over
+  // one already checked, would install bytes that nothing verified.
+  for (auto& [name, item] : mAlreadyDownDic)
+    if (auto* asset = dynamic_cast<DownLoadAsset*>(item.get())) asset->Cancel();
+  for (auto& item : mAwaitDownLoadList)
+    if (auto* asset = dynamic_cast<DownLoadAsset*>(item.get())) asset->Cancel();
+  mAlreadyDownDic.clear();
 }
 
 void DownLoadManager::StartItem(const std::shared_ptr<DownLoadItem>& item) {

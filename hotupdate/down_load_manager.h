@@ -93,6 +93,7 @@ class DownLoadManager : public MonoSingleton<DownLoadManager> {
   bool CheckItem(const FileData& item) const;
 
  private:
+  void CancelRunning();
   void StartItem(const std::shared_ptr<DownLoadItem>& item);
   void PrepareNext();
   void WatchBody(DownLoadAsset& asset);

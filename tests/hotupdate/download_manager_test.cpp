@@ -1,6 +1,9 @@
 // The download manager against a loopback server with fault switches: what is
 // fetched, from where, how failures are retried and what is left on disk.
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "tests/hotupdate/hotupdate_fixture.h"
 #include "tests/support/http_server.h"
@@ -147,7 +150,7 @@ TEST_F(DownloadManagerTest, NamesLeavingTheDownloadDirectoryAreNeverFetched) {
 
 // A second download started while a transfer of the first still runs (a
 // script may call DownLoad at any time): the running transfer keeps its item
-// until it ends, and only the new attempt reports, once.
+// until it ends (it is stopped), and only the new attempt reports, once.
 TEST_F(DownloadManagerTest, ASecondDownloadOverARunningTransferIsReportedOnce) {
   WriteBuiltin(GroupedFiles(2, " builtin"));
   auto files = GroupedFiles(2, " new");
@@ -172,8 +175,9 @@ TEST_F(DownloadManagerTest, ASecondDownloadOverARunningTransferIsReportedOnce) {
   EXPECT_EQ(server.Hits("/new/" + slow), 1);
   EXPECT_EQ(ReadText(Down() / slow), files[2].bytes);
 
-  // The old transfer now gets its answer and ends: its item goes with it, and
-  // it reports nothing (the download it belonged to was replaced).
+  // The old transfer was stopped and has ended: its item went with it, and it
+  // reports nothing (the download it belonged to was replaced), even once its
+  // answer comes.
   server.Resume("/old/" + slow);
   ASSERT_TRUE(StepUntil([&] { return running.expired(); }));
   EXPECT_FALSE(first.has_value());
@@ -181,6 +185,78 @@ TEST_F(DownloadManagerTest, ASecondDownloadOverARunningTransferIsReportedOnce) {
   EXPECT_TRUE(m->mAlreadyDownDic.empty());
   EXPECT_FALSE(m->IsStartDownload);
   EXPECT_EQ(ReadText(Down() / slow), files[2].bytes);
+}
+
+// A download started over a transfer of the one it replaces, for a file whose
+// bytes changed: the old transfer never writes or renames once the new
+// download has looked at the files, whether its answer comes only after the
+// new file is in place or half its body is already in the part both would use.
+TEST_F(DownloadManagerTest, AReplacedDownloadsTransferNeverInstallsItsBytes) {
+  WriteBuiltin(GroupedFiles(2, " builtin"));
+  auto oldFiles = GroupedFiles(2, " old");
+  auto newFiles = GroupedFiles(2, " new");
+  // Past a writer's piece (half a body reaches the disk), below the size that
+  // keeps a resume record (the new transfer starts the part over).
+  oldFiles[2].bytes = std::string(600u << 10, 'o');
+  newFiles[2].bytes = std::string(600u << 10, 'n');
+  const std::string slow = newFiles[2].name;
+  const fs::path part = DownLoadAsset::PartPath((Down() / slow).string());
+  for (const auto& f : oldFiles) server.Put("/old/" + f.name, f.bytes);
+  for (const auto& f : newFiles) server.Put("/new/" + f.name, f.bytes);
+  for (std::size_t i = 0; i < 2; ++i) server.Put("/stalled/" + oldFiles[i].name, oldFiles[i].bytes);
+  // Half the old body, then nothing until released (10 s at most).
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  server.routes().Get("/stalled/" + slow, [body = oldFiles[2].bytes, release](const httplib::Request&,
+                                                                               httplib::Response& res) {
+    res.set_content_provider(body.size(), "application/octet-stream",
+                             [body, release](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                               const std::size_t half = body.size() / 2;
+                               for (int i = 0; offset >= half && !*release && i < 1000; ++i)
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                               const std::size_t end = offset < half ? half : body.size();
+                               return sink.write(body.data() + offset, std::min(length, end - offset));
+                             });
+  });
+  struct Case {
+    const char* what;
+    std::string base;
+    std::function<bool()> started;
+    std::function<void()> answer;
+  };
+  const Case cases[] = {
+      {"the old answer comes after the new file is in place", "/old", [] { return true; },
+       [&] { server.Resume("/old/" + slow); }},
+      {"half the old body is in the part", "/stalled",
+       [&] {
+         std::error_code ec;
+         return fs::file_size(part, ec) >= (256u << 10) && !ec;
+       },
+       [&] { *release = true; }},
+  };
+  server.Silence("/old/" + slow);
+  auto* m = DownLoadManager::Instance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Down());
+    std::optional<bool> first, second;
+    m->DownLoadJson(server.Url(c.base), Down().string(), "", ManifestOf(oldFiles).ToJson(),
+                    [&](bool ok) { first = ok; });
+    ASSERT_TRUE(StepUntil([&] {
+      return server.Hits(c.base + "/" + slow) >= 1 && m->mAlreadyDownDic.count(slow) && c.started();
+    }));
+    std::weak_ptr<DownLoadItem> running = m->mAlreadyDownDic.at(slow);
+    m->DownLoadJson(server.Url("/new"), Down().string(), "", ManifestOf(newFiles).ToJson(),
+                    [&](bool ok) { second = ok; });
+    ASSERT_TRUE(StepUntil([&] { return second.has_value(); }));
+    EXPECT_EQ(second, std::optional<bool>(true));
+    c.answer();
+    ASSERT_TRUE(StepUntil([&] { return running.expired(); }));
+    StepUntil([] { return false; }, 30, 0.3);  // anything left to the old transfer's writer is done
+    EXPECT_FALSE(first.has_value());
+    EXPECT_EQ(Md5(ReadText(Down() / slow)), Md5(newFiles[2].bytes)) << "the installed bytes are not the checked ones";
+    EXPECT_FALSE(log.Contains("[DownLoadAsset] " + (Down() / slow).string() + ": "));
+    EXPECT_FALSE(fs::exists(part));
+  }
 }
 
 // The next file is asked for while the one before is still being written,
