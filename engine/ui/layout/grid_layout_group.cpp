@@ -7,7 +7,16 @@
 namespace engine::ui {
 
 namespace {
-int CeilDiv(int count, int per) { return per <= 0 ? count : (count + per - 1) / per; }
+// Written so that a count per line of INT_MAX (cells of no size) cannot overflow.
+int CeilDiv(int count, int per) { return per <= 0 ? count : count / per + (count % per != 0 ? 1 : 0); }
+// Cells of `step` (cell size plus spacing) that fit in `room`, at least one.
+// A step of zero or less, or a quotient that is not finite, gives one cell per
+// line; one beyond an int stops there (the casts would be undefined).
+int CellsThatFit(float room, float step) {
+  const float fit = step > 0 ? std::floor((room + 0.001f) / step) : 1.0f;
+  if (!std::isfinite(fit) || fit < 1.0f) return 1;
+  return fit >= 2147483647.0f ? INT_MAX : static_cast<int>(fit);
+}
 }  // namespace
 
 void GridLayoutGroup::CalculateLayoutInputHorizontal() {
@@ -36,9 +45,8 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
     minRows = m_ConstraintCount;
   } else {
     float width = ownRect() ? ownRect()->rect().width : 0;
-    int cellCountX = std::max(1, static_cast<int>(std::floor((width - static_cast<float>(m_Padding.horizontal()) +
-                                                              m_Spacing.x + 0.001f) /
-                                                             (m_CellSize.x + m_Spacing.x))));
+    int cellCountX =
+        CellsThatFit(width - static_cast<float>(m_Padding.horizontal()) + m_Spacing.x, m_CellSize.x + m_Spacing.x);
     minRows = CeilDiv(count, cellCountX);
   }
   float v = static_cast<float>(m_Padding.vertical());
@@ -72,7 +80,7 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
   } else {
     auto fit = [](float room, float pad, float cell, float gap) {
       if (cell + gap <= 0) return INT_MAX;
-      return std::max(1, static_cast<int>(std::floor((room - pad + gap + 0.001f) / (cell + gap))));
+      return CellsThatFit(room - pad + gap, cell + gap);
     };
     cellCountX = fit(width, static_cast<float>(m_Padding.horizontal()), m_CellSize.x, m_Spacing.x);
     cellCountY = fit(height, static_cast<float>(m_Padding.vertical()), m_CellSize.y, m_Spacing.y);

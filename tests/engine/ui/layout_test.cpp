@@ -206,6 +206,37 @@ TEST_F(LayoutTest, GridCellsByTable) {
   }
 }
 
+// How many cells a flexible grid's line holds when the cell width plus the
+// spacing is no step at all, or a step so small that the count leaves an int:
+// one cell per line, or all in one line, never an undefined cast.
+TEST_F(LayoutTest, GridCellsPerLineWithoutAUsableStep) {
+  struct Case {
+    const char* what;
+    float cellWidth, spacingX;
+    int rows;  // the group's minimum height is that many cells of 40 and gaps of 5
+  };
+  const Case cases[] = {
+      {"cells and spacing of zero", 0, 0, 5},
+      {"spacing that cancels the cell", 20, -20, 5},
+      {"spacing beyond the cell", 20, -30, 5},
+      {"cells too small to count", 1e-30f, 0, 1},
+      {"two cells to a line", 100, 10, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RectTransform* panel = Panel({300, 200});
+    auto* g = panel->gameObject()->AddComponent<GridLayoutGroup>();
+    g->set_cellSize({c.cellWidth, 40});
+    g->set_spacing({c.spacingX, 5});
+    std::vector<RectTransform*> kids;
+    for (int i = 0; i < 5; ++i) kids.push_back(Rect("cell" + std::to_string(i), panel));
+    LayoutRebuilder::ForceRebuildLayoutImmediate(panel);
+    EXPECT_FLOAT_EQ(g->minHeight(), 45.0f * static_cast<float>(c.rows) - 5.0f);
+    for (RectTransform* kid : kids) EXPECT_FLOAT_EQ(PlacedIn(kid).height, 40.0f);
+    Object::DestroyImmediate(panel->gameObject());
+  }
+}
+
 TEST_F(LayoutTest, ContentSizeFitterTakesTheGroupsSize) {
   RectTransform* root = Panel({400, 400});
   RectTransform* list = Rect("List", root);
