@@ -186,17 +186,41 @@ void Tween::GotoTime(float t, bool fire) {
     done = true;
     loopTime = 0;
   } else {
-    newLoops = static_cast<int>(std::floor(t / d));
+    if (infinite && !std::isfinite(t)) t = time_;
+    double loops = std::floor(static_cast<double>(t) / d);
+    bool saturated = false;
+    // An endless tween of a tiny duration counts loops past an int (the cast
+    // would be undefined). Its time and count go back by a multiple of
+    // kMaxLoops, an even number of loops: the same phase, the same yoyo
+    // direction. An incremental one stops adding loops there instead.
+    constexpr double kMaxLoops = 1073741824.0;
+    if (infinite && loops >= kMaxLoops) {
+      if (loopType_ == LoopType::Incremental) {
+        loopTime = static_cast<float>(std::fmod(static_cast<double>(t), static_cast<double>(d)));
+        loops = kMaxLoops - 1;
+        saturated = true;
+      } else {
+        const double back = loops - std::fmod(loops, kMaxLoops);
+        t = static_cast<float>(static_cast<double>(t) - back * d);
+        time_ = static_cast<float>(static_cast<double>(time_) - back * d);
+        completedLoops_ = static_cast<int>(std::max(0.0, completedLoops_ - back));
+        loops = std::floor(static_cast<double>(t) / d);
+      }
+    }
+    newLoops = static_cast<int>(std::min(loops, static_cast<double>(std::numeric_limits<int>::max())));
     if (!infinite && newLoops >= loops_) {
       newLoops = loops_;
       done = true;
     }
-    loopTime = done ? d : t - static_cast<float>(newLoops) * d;
+    if (!saturated) loopTime = done ? d : t - static_cast<float>(newLoops) * d;
   }
   const bool forward = t >= time_;
   if (forward) {
-    // Finish every loop passed over on the way (not the last: below).
-    for (int k = completedLoops_; k < newLoops; ++k) {
+    // Finish every loop passed over on the way (not the last: below). With
+    // no callbacks to call only the last ones show.
+    int first = completedLoops_;
+    if (!fire && newLoops - first > 2) first = newLoops - 2;
+    for (int k = first; k < newLoops; ++k) {
       if (done && k == newLoops - 1) break;
       ApplyLoop(d, k, fire);
       if (fire) Fire(onStepComplete_, "OnStepComplete");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -145,6 +146,32 @@ TEST_F(TweenTest, LoopsRestartYoyoIncrementalAndForever) {
   Advance(20.2f, 0.1f);
   EXPECT_TRUE(forever->IsActive());
   EXPECT_EQ(forever->CompletedLoops(), 40);
+}
+
+// An endless tween of a tiny duration passes more loops than an int counts:
+// its count wraps by an even number of loops (a yoyo keeps its direction) or,
+// incremental, stops growing; the value stays what the tween can take.
+TEST_F(TweenTest, EndlessTweenOfATinyDurationKeepsASoundLoopCount) {
+  for (LoopType type : {LoopType::Restart, LoopType::Yoyo, LoopType::Incremental}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    float v = 0;
+    auto t = Twirl::To([&] { return v; }, [&](float x) { v = x; }, 10.0f, 1e-6f);
+    t->SetEase(Ease::Linear)->SetLoops(-1, type);
+    t->Goto(5000.0f);  // 5e9 loops at once
+    EXPECT_GE(t->CompletedLoops(), 0);
+    EXPECT_TRUE(std::isfinite(v));
+    EXPECT_GE(v, 0.0f);
+    if (type != LoopType::Incremental) EXPECT_LE(v, 10.0f);
+    t->Play();
+    Advance(0.3f);  // 50,000 loops a frame
+    EXPECT_TRUE(t->IsActive());
+    EXPECT_GE(t->CompletedLoops(), 0);
+    EXPECT_LT(t->CompletedLoops(), std::numeric_limits<int>::max());
+    EXPECT_TRUE(std::isfinite(v));
+    t->Complete();  // one loop further
+    EXPECT_GE(t->CompletedLoops(), 0);
+    Twirl::KillAll();
+  }
 }
 
 TEST_F(TweenTest, SequenceAppendsJoinsAndCallsBackInOrder) {
