@@ -116,10 +116,13 @@ struct Stack<T, std::enable_if_t<std::is_enum_v<T>>> {
   static T Get(lua_State* L, int i) {
     if (!lua_isnumber(L, i)) ThrowTypeError(L, i, "number");
     lua_Number n = lua_tonumber(L, i);
-    if (!detail::FitsInteger<long long>(n)) detail::ThrowRange(L, i);
+    // A fraction names no value: refused like an integer parameter's.
+    if (!detail::IsIntegerValue<long long>(n)) detail::ThrowRange(L, i);
     return static_cast<T>(static_cast<long long>(n));
   }
-  static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; }
+  static bool Is(lua_State* L, int i) {
+    return lua_type(L, i) == LUA_TNUMBER && detail::IsIntegerValue<long long>(lua_tonumber(L, i));
+  }
 };
 
 template <>

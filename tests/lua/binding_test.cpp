@@ -102,7 +102,10 @@ class BindingTest : public ::testing::Test {
         .StaticReadOnly("kLimit", &Counter::kLimit)
         .StaticProperty("alive", [] { return Counter::alive; })
         .StaticFunction("Wide", [](std::uint64_t v) { return std::to_string(v); })
-        .StaticFunction("Wide", [](const std::string& s) { return "text " + s; });
+        .StaticFunction("Wide", [](const std::string& s) { return "text " + s; })
+        .StaticFunction("Gated", [](Gate g) { return static_cast<int>(g); })
+        .StaticFunction("Sided", [](Door::Side s) { return std::string(engine::NameOf(s, "?")); })
+        .StaticFunction("Sided", [](const std::string& s) { return "text " + s; });
     lua::Class<Shape>(state, "VDX.Shape").Method("Kind", &Shape::Kind).Field("id", &Shape::id);
     lua::Class<Circle, Shape>(state, "VDX.Shape.Circle").Field("radius", &Circle::radius);
     lua::Class<Shape>(state, "VDX.Shape").StaticFunction("Get", &AsShape);
@@ -250,8 +253,8 @@ TEST_F(BindingTest, ArgumentErrorsNameTheArgument) {
   }
 }
 
-// A fraction given for an integer is refused alike by a single binding (call,
-// method, setter) and by overload selection; a whole number in any spelling
+// A fraction given for an integer or an enum is refused alike by a single
+// binding (call, method, setter) and by overload selection; a whole number in any spelling
 // passes. 2^63 for a 64-bit unsigned parameter is matched without a cast
 // through a signed type, which would overflow.
 TEST_F(BindingTest, IntegerParametersRefuseFractions) {
@@ -262,6 +265,8 @@ TEST_F(BindingTest, IntegerParametersRefuseFractions) {
     local c = VDX.Counter(1); c.value = 1e3; assert(c.value == 1000)
     assert(VDX.Counter.Wide(2^63) == '9223372036854775808' and VDX.Counter.Wide(0) == '0')
     assert(VDX.Counter(1):Pick(2.0) == 'int')
+    assert(VDX.Counter.Gated(VDX.Gate.Locked) == 40 and VDX.Counter.Gated(-1.0) == -1)
+    assert(VDX.Counter.Sided(VDX.Door.Side.Right) == 'Right' and VDX.Counter.Sided(2.0) == 'Right')
   )");
   struct Case {
     const char* code;
@@ -277,6 +282,11 @@ TEST_F(BindingTest, IntegerParametersRefuseFractions) {
       {"VDX.Counter(1):Pick(1.5)", "no overload of 'Pick' takes (VDX.Counter, number)"},
       {"VDX.Counter.Wide(2^64)", "no overload of 'Wide' takes (number)"},
       {"VDX.Counter.Wide(0.5)", "no overload of 'Wide' takes (number)"},
+      // Enums alike: a fraction names no value.
+      {"VDX.Counter.Gated(0.5)", "bad argument #1 to 'Gated' (number has no integer representation)"},
+      {"VDX.Counter.Gated(VDX.Gate.Locked + 0.25)", "bad argument #1 to 'Gated' (number has no integer representation)"},
+      {"VDX.Counter.Gated(2^70)", "bad argument #1 to 'Gated' (number has no integer representation)"},
+      {"VDX.Counter.Sided(1.5)", "no overload of 'Sided' takes (number)"},
   };
   for (const Case& c : cases) {
     try {
