@@ -17,6 +17,7 @@
 #include "engine/core/player.h"
 #include "engine/core/transform.h"
 #include "engine/render/renderers.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 using namespace engine::anim;
@@ -68,7 +69,12 @@ Rig Build(const std::string& name) {
 int main(int argc, char** argv) {
   const bool smoke = vdxbench::TakeSmokeFlag(argc, argv);
   Debug::SetStderrEnabled(false);
-  Player player;
+  // A game directory of its own: without one the player makes "Persistent" in
+  // the working directory.
+  vdxtest::TempDir game("anim-clip-bench");
+  PlayerOptions o;
+  o.gameDir = game.path();
+  Player player(o);
   Rig ours = Build("ours");
   Rig bare = Build("bare");
   bare.anim->Stop();

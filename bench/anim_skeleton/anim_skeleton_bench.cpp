@@ -20,6 +20,7 @@
 #include "engine/render/gl.h"
 #include "engine/render/render_device.h"
 #include "engine/render/render_system.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 using namespace engine::anim;
@@ -77,7 +78,11 @@ int main(int argc, char** argv) {
   const bool smoke = vdxbench::TakeSmokeFlag(argc, argv);
   const int small = smoke ? 10 : 100, large = small * 10;
   Debug::SetStderrEnabled(false);
+  // A game directory of its own: without one the player makes "Persistent" in
+  // the working directory.
+  vdxtest::TempDir game("anim-skeleton-bench");
   PlayerOptions o;
+  o.gameDir = game.path();
   o.screenWidth = 360;
   o.screenHeight = 640;
   Player player(o);

@@ -113,7 +113,7 @@ std::string ManifestText(const std::vector<File>& files) {
 // A game directory with a player, as the host runs the hot update.
 class Host {
  public:
-  Host() : dir_("hotupdate-bench") {
+  Host() : dir_(vdxtest::ProcessPrefix("hotupdate-bench")) {
     fs::create_directories(dir_.path() / "Resources");
     fs::create_directories(dir_.path() / "StreamingAssets");
     fs::create_directories(dir_.path() / "Persistent");
@@ -229,7 +229,9 @@ int main(int argc, char** argv) {
   const Sizes& z = smoke ? kSmoke : kFull;
   engine::Debug::SetStderrEnabled(false);
   vdxtest::NginxServer nginx;
-  vdxtest::TempDir work("hotupdate-bench-work");
+  // Directories a run stopped by a signal left behind go first.
+  vdxtest::RemoveStaleTempDirs("hotupdate-bench");
+  vdxtest::TempDir work(vdxtest::ProcessPrefix("hotupdate-bench"));
   int code = 0;
 
   // The package on the server.

@@ -29,6 +29,7 @@
 #include "engine/render/renderers.h"
 #include "engine/render/vertex.h"
 #include "bench/common/verdict.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 using namespace engine::render;
@@ -88,7 +89,11 @@ int main(int argc, char** argv) {
   const bool smoke = vdxbench::TakeSmokeFlag(argc, argv);
   const int frameRounds = smoke ? 1 : 31, sizeRounds = smoke ? 1 : 11;
   Debug::SetStderrEnabled(false);
+  // A game directory of its own: without one the player makes "Persistent" in
+  // the working directory.
+  vdxtest::TempDir game("render-sprites-bench");
   PlayerOptions o;
+  o.gameDir = game.path();
   o.screenWidth = 720;
   o.screenHeight = 1280;
   Player player(o);

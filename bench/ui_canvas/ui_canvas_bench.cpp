@@ -34,6 +34,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -140,7 +141,11 @@ double BareRound(Bare& b, UiScene& s, int count) {
 int main(int argc, char** argv) {
   const bool smoke = vdxbench::TakeSmokeFlag(argc, argv);
   Debug::SetStderrEnabled(false);
+  // A game directory of its own: without one the player makes "Persistent" in
+  // the working directory.
+  vdxtest::TempDir game("ui-canvas-bench");
   PlayerOptions o;
+  o.gameDir = game.path();
   o.screenWidth = 720;
   o.screenHeight = 1280;
   Player player(o);

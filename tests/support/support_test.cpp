@@ -38,6 +38,33 @@ TEST(TempDirTest, UniqueWritableAndGoneAfterwards) {
   EXPECT_FALSE(fs::exists(kept));
 }
 
+// Directories named after a process that no longer runs go; those of a live
+// process (this one, its parent) and names without a process id stay.
+TEST(TempDirTest, StaleDirectoriesOfEndedProcessesAreRemoved) {
+  const std::string prefix = vdxtest::ProcessPrefix("stale-probe");  // no other run shares it
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);  // ended and reaped: its id runs nothing now
+  const fs::path tmp = fs::temp_directory_path();
+  auto make = [&](const std::string& rest) {
+    const fs::path p = tmp / ("vdx-" + prefix + "-" + rest);
+    fs::create_directories(p / "Persistent");
+    return p;
+  };
+  const fs::path dead = make(std::to_string(child) + "-AbC123");
+  const fs::path self = make(std::to_string(::getpid()) + "-AbC123");
+  const fs::path parent = make(std::to_string(::getppid()) + "-AbC123");
+  const fs::path unnamed = make("AbC123");
+  const fs::path digitsOnly = make("123456");
+  vdxtest::RemoveStaleTempDirs(prefix);
+  EXPECT_FALSE(fs::exists(dead));
+  for (const auto& kept : {self, parent, unnamed, digitsOnly}) {
+    EXPECT_TRUE(fs::exists(kept)) << kept;
+    fs::remove_all(kept);
+  }
+}
+
 TEST(LogCaptureTest, CollectsWhileAliveAndRestoresStderr) {
   engine::Debug::SetStderrEnabled(true);
   {

@@ -1,6 +1,8 @@
 #include "tests/support/temp_dir.h"
 
+#include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -12,6 +14,29 @@
 #include <thread>
 
 namespace vdxtest {
+
+std::string ProcessPrefix(const std::string& prefix) { return prefix + "-" + std::to_string(::getpid()); }
+
+void RemoveStaleTempDirs(const std::string& prefix) {
+  std::error_code ec;
+  const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+  if (ec) return;
+  const std::string start = "vdx-" + prefix + "-";
+  for (const auto& entry : std::filesystem::directory_iterator(tmp, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(start, 0) != 0) continue;
+    // "<pid>-XXXXXX" after the prefix; anything else is not ours to judge.
+    const std::string rest = name.substr(start.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos ||
+        rest.find_first_not_of("0123456789") != dash || dash > 9)
+      continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to tell
+    std::error_code removeEc;
+    std::filesystem::remove_all(entry.path(), removeEc);
+  }
+}
 
 TempDir::TempDir(const std::string& prefix) {
   std::string pattern = (std::filesystem::temp_directory_path() / ("vdx-" + prefix + "-XXXXXX")).string();

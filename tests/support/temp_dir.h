@@ -6,6 +6,13 @@
 
 namespace vdxtest {
 
+// A prefix that carries this process's id ("<prefix>-<pid>"): a program that
+// may be interrupted before its TempDirs go (a benchmark stopped with ^C)
+// names them so, and RemoveStaleTempDirs(prefix) at its next start removes
+// those of processes that no longer run, never one in use.
+std::string ProcessPrefix(const std::string& prefix);
+void RemoveStaleTempDirs(const std::string& prefix);
+
 class TempDir {
  public:
   // `prefix` names the directory for whoever looks at /tmp: "vdx-<prefix>-XXXXXX".
