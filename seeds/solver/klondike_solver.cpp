@@ -70,63 +70,82 @@ struct Step {
   std::int8_t mustUse;     // the column whose top the next move had to use, before it
 };
 
-// Open-addressing set of 64-bit position keys.
-class KeySet {
+// The positions searched: open addressing, 16 bytes a slot, no heap per
+// entry. One entry per position less where the waste stands, with a bit for
+// each waste class searched with it, so that the waste dominance below looks
+// at one slot (one cache miss) instead of up to sixteen.
+class PositionTable {
  public:
-  KeySet() : slots_(1u << 14, 0) {}
-  bool Contains(std::uint64_t key) const {
+  PositionTable() : slots_(1u << 14) {}
+  // Marks the waste class; false when it was marked already. `before` gets
+  // the classes marked until now.
+  bool Insert(std::uint64_t key, int waste, std::uint32_t& before) {
     if (key == 0) key = 1;
+    const std::uint32_t bit = 1u << waste;
+    if ((count_ + 1) * 10 > slots_.size() * 7) Grow();
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = key & mask;; i = (i + 1) & mask) {
-      if (slots_[i] == key) return true;
-      if (slots_[i] == 0) return false;
-    }
-  }
-  bool Insert(std::uint64_t key) {
-    if (key == 0) key = 1;
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = key & mask;; i = (i + 1) & mask) {
-      if (slots_[i] == key) return false;
-      if (slots_[i] == 0) {
-        slots_[i] = key;
+    for (std::size_t i = Home(key, mask);; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (s.key == key) {
+        before = s.classes;
+        if (s.classes & bit) return false;
+        s.classes |= bit;
+        return true;
+      }
+      if (s.key == 0) {
+        before = 0;
+        s.key = key;
+        s.classes = bit;
         ++count_;
         return true;
       }
     }
   }
-  void Erase(std::uint64_t key) {
+  void Erase(std::uint64_t key, int waste) {
     if (key == 0) key = 1;
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = key & mask;
-    while (slots_[i] != key) {
-      if (slots_[i] == 0) return;
+    std::size_t i = Home(key, mask);
+    while (slots_[i].key != key) {
+      if (slots_[i].key == 0) return;
       i = (i + 1) & mask;
     }
+    slots_[i].classes &= ~(1u << waste);
+    if (slots_[i].classes != 0) return;
     // Backward-shift deletion keeps every probe chain unbroken.
     std::size_t j = i;
     for (;;) {
       j = (j + 1) & mask;
-      if (slots_[j] == 0) break;
-      const std::size_t home = slots_[j] & mask;
+      if (slots_[j].key == 0) break;
+      const std::size_t home = Home(slots_[j].key, mask);
       if (((j - home) & mask) >= ((j - i) & mask)) {
         slots_[i] = slots_[j];
         i = j;
       }
     }
-    slots_[i] = 0;
+    slots_[i] = Slot{};
     --count_;
   }
 
  private:
+  struct Slot {
+    std::uint64_t key = 0;
+    std::uint32_t classes = 0;
+  };
+  // The keys are mixed hashes already; the high bits pick the slot so that
+  // the low bits stay independent of it.
+  static std::size_t Home(std::uint64_t key, std::size_t mask) { return static_cast<std::size_t>(key >> 20) & mask; }
   void Grow() {
-    std::vector<std::uint64_t> old(slots_.size() * 2, 0);
+    std::vector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
-    count_ = 0;
-    for (auto k : old)
-      if (k) Insert(k);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.key == 0) continue;
+      std::size_t i = Home(s.key, mask);
+      while (slots_[i].key != 0) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
   }
-  std::vector<std::uint64_t> slots_;
+  std::vector<Slot> slots_;
   std::size_t count_ = 0;
 };
 
@@ -172,7 +191,7 @@ class Search {
       pass_ = passes[p];
       if (p > 0) {
         Undo(0);  // a pass that ran out of its budget stops part way down a line
-        seen_ = KeySet();
+        seen_ = PositionTable();
         frames_.clear();
         moves_.clear();
       }
@@ -283,9 +302,7 @@ class Search {
     // which of them remain says it all.
     return Mix(key ^ (talonMask_ | (std::uint64_t(mustUse_ + 1) << 56)));
   }
-  static std::uint64_t WithWaste(std::uint64_t tableauKey, int where) {
-    return Mix(tableauKey + 0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(where + 1));
-  }
+
 
   // Where the waste stands, one value per set of reachable cards: 0 when a
   // fresh pass reaches them all (the waste empty, or its top card at a multiple
@@ -301,15 +318,15 @@ class Search {
   // position. (The cursor c reaches c, c + draw, ... and then a fresh pass;
   // c - draw reaches all of those and one more; a fresh pass is reached from
   // every cursor.)
-  bool WasteDominated(std::uint64_t tableau, int waste) const {
+  bool WasteDominated(std::uint32_t searched, int waste) const {
     if (!wasteDominance_) return false;
     if (waste != 0) {
       for (int c = waste - opt_.draw; c >= 1; c -= opt_.draw)
-        if (seen_.Contains(WithWaste(tableau, c))) return true;
+        if (searched & (1u << c)) return true;
       return false;
     }
     for (int c = 1; c < talonLen_; ++c)
-      if (c % opt_.draw != 0 && seen_.Contains(WithWaste(tableau, c))) return true;
+      if (c % opt_.draw != 0 && (searched & (1u << c))) return true;
     return false;
   }
 
@@ -558,7 +575,8 @@ class Search {
     std::size_t next;
     std::size_t moveEnd;
     std::size_t pathLen;  // path length before the move that led here
-    std::uint64_t key;
+    std::uint64_t key;  // the position less its waste class
+    int waste;
   };
 
   enum class Enter { Expanded, Seen, Won, OutOfBudget };
@@ -570,9 +588,9 @@ class Search {
     // its moves are restricted.
     const std::uint64_t tableau = TableauKey();
     const int waste = WasteClass();
-    const std::uint64_t key = WithWaste(tableau, waste);
-    if (!seen_.Insert(key)) return Enter::Seen;
-    if (WasteDominated(tableau, waste)) return Enter::Seen;
+    std::uint32_t searched = 0;
+    if (!seen_.Insert(tableau, waste, searched)) return Enter::Seen;
+    if (WasteDominated(searched, waste)) return Enter::Seen;
     if (states_ >= passLimit_) return Enter::OutOfBudget;
     ++states_;
     if (opt_.maxSeconds > 0 && (states_ & 1023) == 0 &&
@@ -582,7 +600,7 @@ class Search {
     }
     const std::size_t begin = moves_.size();
     Generate();
-    frames_.push_back({begin, begin, moves_.size(), pathLen, key});
+    frames_.push_back({begin, begin, moves_.size(), pathLen, tableau, waste});
     return Enter::Expanded;
   }
 
@@ -595,7 +613,7 @@ class Search {
     while (!frames_.empty()) {
       Frame& f = frames_.back();
       if (f.next == f.moveEnd) {
-        if (!opt_.transpositions) seen_.Erase(f.key);  // only the current line is remembered
+        if (!opt_.transpositions) seen_.Erase(f.key, f.waste);  // only the current line is remembered
         Undo(f.pathLen);
         moves_.resize(f.moveBegin);
         frames_.pop_back();
@@ -686,7 +704,7 @@ class Search {
   std::vector<Step> path_;
   std::vector<Move> moves_;
   std::vector<Frame> frames_;
-  KeySet seen_;
+  PositionTable seen_;
   std::uint64_t states_ = 0;
   std::chrono::steady_clock::time_point start_;
 };
