@@ -16,6 +16,17 @@ namespace {
 constexpr int kMaxColumn = 20;  // six face-down cards under a king-to-ace run, and one spare
 constexpr int kMaxTalon = kDeckSize - kTableauCards;
 
+// 1, 1, 2, 1, 1, 2, 4, 1, 1, 2, ...: restart lengths that waste at most a
+// logarithmic factor whatever the distribution of the time to a win.
+constexpr std::uint64_t Luby(std::uint64_t i) {
+  for (;;) {
+    std::uint64_t k = 1;
+    while ((std::uint64_t(1) << k) - 1 < i) ++k;
+    if ((std::uint64_t(1) << k) - 1 == i) return std::uint64_t(1) << (k - 1);
+    i -= (std::uint64_t(1) << (k - 1)) - 1;
+  }
+}
+
 constexpr std::uint64_t Mix(std::uint64_t x) {
   x ^= x >> 30;
   x *= 0xbf58476d1ce4e5b9ULL;
@@ -72,42 +83,47 @@ struct Step {
 
 // The positions searched: open addressing, 16 bytes a slot, no heap per
 // entry. One entry per position less where the waste stands, with a bit for
-// each waste class searched with it, so that the waste dominance below looks
-// at one slot (one cache miss) instead of up to sixteen.
+// each waste class searched with it, so that the waste dominance below reads
+// the slot it inserts into. A slot belongs to the table's current generation
+// or is free, so that emptying the table between passes costs nothing.
 class PositionTable {
  public:
   PositionTable() : slots_(1u << 14) {}
+  void Clear() {
+    count_ = 0;
+    if (++generation_ == 0) {  // wrapped: old stamps could look current
+      for (Slot& s : slots_) s = Slot{};
+      generation_ = 1;
+    }
+  }
   // Marks the waste class; false when it was marked already. `before` gets
   // the classes marked until now.
   bool Insert(std::uint64_t key, int waste, std::uint32_t& before) {
-    if (key == 0) key = 1;
     const std::uint32_t bit = 1u << waste;
-    if ((count_ + 1) * 10 > slots_.size() * 7) Grow();
+    if ((count_ + 1) * 5 > slots_.size() * 4) Grow();  // at most four slots in five taken
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = Home(key, mask);; i = (i + 1) & mask) {
       Slot& s = slots_[i];
+      if (s.generation != generation_) {
+        before = 0;
+        s = {key, bit, generation_};
+        ++count_;
+        return true;
+      }
       if (s.key == key) {
         before = s.classes;
         if (s.classes & bit) return false;
         s.classes |= bit;
         return true;
       }
-      if (s.key == 0) {
-        before = 0;
-        s.key = key;
-        s.classes = bit;
-        ++count_;
-        return true;
-      }
     }
   }
   void Erase(std::uint64_t key, int waste) {
-    if (key == 0) key = 1;
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = Home(key, mask);
-    while (slots_[i].key != key) {
-      if (slots_[i].key == 0) return;
-      i = (i + 1) & mask;
+    for (;; i = (i + 1) & mask) {
+      if (slots_[i].generation != generation_) return;
+      if (slots_[i].key == key) break;
     }
     slots_[i].classes &= ~(1u << waste);
     if (slots_[i].classes != 0) return;
@@ -115,7 +131,7 @@ class PositionTable {
     std::size_t j = i;
     for (;;) {
       j = (j + 1) & mask;
-      if (slots_[j].key == 0) break;
+      if (slots_[j].generation != generation_) break;
       const std::size_t home = Home(slots_[j].key, mask);
       if (((j - home) & mask) >= ((j - i) & mask)) {
         slots_[i] = slots_[j];
@@ -130,23 +146,24 @@ class PositionTable {
   struct Slot {
     std::uint64_t key = 0;
     std::uint32_t classes = 0;
+    std::uint32_t generation = 0;  // free unless it is the table's
   };
-  // The keys are mixed hashes already; the high bits pick the slot so that
-  // the low bits stay independent of it.
+  // The keys are mixed hashes already; the high bits pick the slot.
   static std::size_t Home(std::uint64_t key, std::size_t mask) { return static_cast<std::size_t>(key >> 20) & mask; }
   void Grow() {
     std::vector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& s : old) {
-      if (s.key == 0) continue;
+      if (s.generation != generation_) continue;
       std::size_t i = Home(s.key, mask);
-      while (slots_[i].key != 0) i = (i + 1) & mask;
+      while (slots_[i].generation == generation_) i = (i + 1) & mask;
       slots_[i] = s;
     }
   }
   std::vector<Slot> slots_;
   std::size_t count_ = 0;
+  std::uint32_t generation_ = 1;
 };
 
 class Search {
@@ -181,8 +198,17 @@ class Search {
     // nothing wins. The shuffle is seeded, so answers are reproducible.
     std::vector<Pass> passes;
     if (opt_.restarts && opt_.moveOrdering) {
-      const std::uint64_t each = std::max<std::uint64_t>(1, opt_.maxStates / (6 * kRestarts));
-      for (int r = 0; r < kRestarts; ++r) passes.push_back({false, each, r == 0 ? 0 : (r % 2 ? 100 : 150), true});
+      // Lengths in the Luby sequence, up to a sixth of the budget: most
+      // wins that the plain order misses come within a few hundred
+      // positions of some shuffled order, a few only after many thousands.
+      const std::uint64_t total = opt_.maxStates / 6;
+      const std::uint64_t first = 50 * kRestartUnit;  // the plain order first, a little longer
+      std::uint64_t used = 0;
+      for (std::uint64_t r = 0; used < total; ++r) {
+        const std::uint64_t each = std::min(total - used, r == 0 ? first : kRestartUnit * Luby(r));
+        used += each;
+        passes.push_back({false, each, r == 0 ? 0 : (r % 2 ? 300 : 450), true});
+      }
     }
     passes.push_back({false, opt_.maxStates, 0, false});
     passes.push_back({true, opt_.maxStates, 0, false});
@@ -191,7 +217,7 @@ class Search {
       pass_ = passes[p];
       if (p > 0) {
         Undo(0);  // a pass that ran out of its budget stops part way down a line
-        seen_ = PositionTable();
+        seen_.Clear();
         frames_.clear();
         moves_.clear();
       }
@@ -693,7 +719,7 @@ class Search {
     int noise;         // random spread added to the move order's scores
     bool restart;
   };
-  static constexpr int kRestarts = 50;
+  static constexpr std::uint64_t kRestartUnit = 100;  // positions
   Pass pass_{true, 0, 0, false};
   std::uint64_t rng_ = 0x2545f4914f6cdd1dULL;  // fixed seed: the same deal, the same answer
   std::uint64_t passLimit_ = 0;

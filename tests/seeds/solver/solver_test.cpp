@@ -111,28 +111,35 @@ TEST(KlondikeSolver, KnownAnswers) {
   // Deal 3 has no win in draw three; the search proves it within the budget.
   // Most of its positions differ from one searched before only in a waste
   // that reaches fewer cards: without that dominance the proof takes ten
-  // times the positions (the default budget: the restarts take their share of it).
+  // times the positions (the default budget: the restarts take their share of
+  // it, about 95,000 positions before the full pass's 53,000).
   const SolveReport lost = KlondikeSolver::Solve(DealOfNumber(3), Options(3, SolveOptions{}.maxStates));
   EXPECT_EQ(lost.result, SolveResult::NotWinnable);
   EXPECT_GT(lost.states, 1000u);
-  EXPECT_LT(lost.states, 100'000u);
+  EXPECT_LT(lost.states, 200'000u);
   EXPECT_TRUE(lost.moves.empty());
   EXPECT_EQ(SolveChecked(DealOfNumber(4), Options(3), "deal 4").result, SolveResult::Winnable);
   EXPECT_STREQ(SolveResultName(SolveResult::NotWinnable), "not winnable");
 }
 
-// Deal 49 in draw three: one fixed move order wanders through millions of
-// positions before its win; the shuffled restarts find one in thousands. The
-// shuffle is seeded, so the same deal gets the same answer every time.
+// Deals 49, 749 and 1339 in draw three: one fixed move order wanders through
+// millions of positions before a win (749 and 1339 had none within 3 million
+// positions under fifty equal restarts); restarts of Luby lengths find one in
+// thousands. The shuffle is seeded, so the same deal gets the same answer
+// every time.
 TEST(KlondikeSolver, RestartsFindWinsTheFixedOrderMisses) {
-  SolveOptions o = Options(3, 300'000);
-  const SolveReport once = SolveChecked(DealOfNumber(49), o, "deal 49");
-  EXPECT_EQ(once.result, SolveResult::Winnable);
-  const SolveReport again = KlondikeSolver::Solve(DealOfNumber(49), o);
-  EXPECT_EQ(again.states, once.states);
-  EXPECT_EQ(again.moves, once.moves);
-  o.restarts = false;
-  EXPECT_EQ(KlondikeSolver::Solve(DealOfNumber(49), o).result, SolveResult::Unknown);
+  for (const int deal : {49, 749, 1339}) {
+    SolveOptions o = Options(3, 300'000);
+    const std::string name = "deal " + std::to_string(deal);
+    const SolveReport once = SolveChecked(DealOfNumber(deal), o, name);
+    EXPECT_EQ(once.result, SolveResult::Winnable) << name;
+    EXPECT_LT(once.states, 100'000u) << name;
+    const SolveReport again = KlondikeSolver::Solve(DealOfNumber(deal), o);
+    EXPECT_EQ(again.states, once.states) << name;
+    EXPECT_EQ(again.moves, once.moves) << name;
+    o.restarts = false;
+    EXPECT_EQ(KlondikeSolver::Solve(DealOfNumber(deal), o).result, SolveResult::Unknown) << name;
+  }
 }
 
 TEST(KlondikeSolver, BudgetsEndInUnknown) {
