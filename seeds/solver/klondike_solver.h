@@ -20,7 +20,7 @@ const char* SolveResultName(SolveResult result);
 
 struct SolveOptions {
   int draw = 3;                        // 1 or 3
-  std::uint64_t maxStates = 3'000'000;  // distinct positions searched before giving up
+  std::uint64_t maxStates = 6'000'000;  // distinct positions searched before giving up
   double maxSeconds = 0;               // wall-clock limit; 0 for none
 
   // The techniques, each of which can be switched off to measure what it pays.

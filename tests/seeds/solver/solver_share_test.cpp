@@ -1,7 +1,11 @@
 // Long run (label soak): over 10,000 consecutive deal numbers the draw-three
 // share proved winnable matches the figure known for these rules, about
 // 81.9 %, within one point; every certificate replays to a win; the draw-one
-// share is printed beside it. All cores, the default budget.
+// share is printed beside it. Six threads at a lower priority (the machine is
+// shared), the default budget.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include <gtest/gtest.h>
@@ -21,7 +25,12 @@ struct Share {
 Share SolveRange(int draw, int from, int count) {
   std::vector<BatchDeal> deals;
   for (int n = from; n < from + count; ++n) deals.push_back({DealOfNumber(n), draw});
-  const auto reports = SolveBatch(deals, SolveOptions{});
+  static const bool lowered = [] {
+    errno = 0;
+    return nice(10) != -1 || errno == 0;
+  }();
+  if (!lowered) std::perror("nice");
+  const auto reports = SolveBatch(deals, SolveOptions{}, 6);
   Share s;
   for (std::size_t i = 0; i < reports.size(); ++i) {
     switch (reports[i].result) {
