@@ -577,8 +577,15 @@ class Search {
           default: return false;
         }
       };
+      // Another move that uncovers a face-up card may come in between: two such
+      // moves that a later move needs both of cannot each be followed by a use.
+      auto uncovers = [this](const Move& m) {
+        if (m.kind != Kind::ColCol) return false;
+        const Column& src = col_[m.from];
+        return src.len - m.count > src.down;
+      };
       moves_.erase(std::remove_if(moves_.begin() + static_cast<long>(begin), moves_.end(),
-                                  [&](const Move& m) { return !uses(m); }),
+                                  [&](const Move& m) { return !uses(m) && !uncovers(m); }),
                    moves_.end());
     }
     if (opt_.moveOrdering) {

@@ -107,6 +107,13 @@ TEST(KlondikeSolver, TechniquesDoNotChangeAnswers) {
   EXPECT_GT(provedBoth, 5);  // the comparison covers proofs, not only wins
 }
 
+// Deal 334 in draw one was once called not winnable: its wins need two moves
+// that each uncover a face-up card before the move that uses them, and the
+// search then required every such move to be followed by its use.
+TEST(KlondikeSolver, TwoUncoveringMovesBeforeTheirUse) {
+  EXPECT_EQ(SolveChecked(DealOfNumber(334), Options(1, SolveOptions{}.maxStates), "deal 334 draw 1").result, SolveResult::Winnable);
+}
+
 TEST(KlondikeSolver, KnownAnswers) {
   // Deal 3 has no win in draw three; the search proves it within the budget.
   // Most of its positions differ from one searched before only in a waste
@@ -122,13 +129,13 @@ TEST(KlondikeSolver, KnownAnswers) {
   EXPECT_STREQ(SolveResultName(SolveResult::NotWinnable), "not winnable");
 }
 
-// Deals 49, 749 and 1339 in draw three: one fixed move order wanders through
-// millions of positions before a win (749 and 1339 had none within 3 million
+// Deals 49, 749 and 1419 in draw three: one fixed move order wanders through
+// millions of positions before a win (749 had none within 3 million
 // positions under fifty equal restarts); restarts of Luby lengths find one in
-// thousands. The shuffle is seeded, so the same deal gets the same answer
+// tens of thousands at most. The shuffle is seeded, so the same deal gets the same answer
 // every time.
 TEST(KlondikeSolver, RestartsFindWinsTheFixedOrderMisses) {
-  for (const int deal : {49, 749, 1339}) {
+  for (const int deal : {49, 749, 1419}) {
     SolveOptions o = Options(3, 300'000);
     const std::string name = "deal " + std::to_string(deal);
     const SolveReport once = SolveChecked(DealOfNumber(deal), o, name);
