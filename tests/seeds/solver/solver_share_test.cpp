@@ -2,7 +2,8 @@
 // share proved winnable matches the figure known for these rules, about
 // 81.9 %, within one point; every certificate replays to a win; the draw-one
 // share is printed beside it. Six threads at a lower priority (the machine is
-// shared), the default budget.
+// shared), the default budget. A cross-check searches the deals called lost
+// again without the pruning rules.
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,4 +60,30 @@ TEST(SolverShare, DrawThreeOverTenThousandDeals) {
 TEST(SolverShare, DrawOneOverTenThousandDeals) {
   const Share s = SolveRange(1, 1, 10000);
   EXPECT_EQ(s.badCertificates, 0);
+}
+
+// Every deal the full solver calls lost is searched again without the
+// dominance pruning and the proofs of loss: a win found then means a pruning
+// rule threw wins away (deal 334 in draw one once showed such a rule).
+TEST(SolverShare, NoDealCalledLostIsWonWithoutPruning) {
+  for (const int draw : {1, 3}) {
+    std::vector<BatchDeal> deals;
+    for (int n = 1; n <= 1000; ++n) deals.push_back({DealOfNumber(n), draw});
+    const auto reports = SolveBatch(deals, SolveOptions{}, 6);
+    std::vector<BatchDeal> lost;
+    for (std::size_t i = 0; i < reports.size(); ++i)
+      if (reports[i].result == SolveResult::NotWinnable) lost.push_back(deals[i]);
+    SolveOptions plain;
+    plain.dominance = false;
+    plain.lossProofs = false;
+    plain.maxStates = 3'000'000;
+    const auto again = SolveBatch(lost, plain, 6);
+    int unknown = 0;
+    for (std::size_t i = 0; i < again.size(); ++i) {
+      EXPECT_NE(again[i].result, SolveResult::Winnable) << "draw " << draw << ": a deal called lost is won";
+      if (again[i].result == SolveResult::Unknown) ++unknown;
+    }
+    std::printf("draw %d: %zu deals of 1..1000 called lost, %d of them unknown without pruning, none won\n", draw,
+                lost.size(), unknown);
+  }
 }
