@@ -379,8 +379,9 @@ class Search {
         for (int k = first; k < src.len; ++k) src.hash ^= keys_.card[k][src.card[k]];
         src.len = static_cast<std::uint8_t>(first);
         st.turned = Turn(src);
-        // Uncovering a face-up card only pays when the next move uses that
-        // card; any other move in between could have come first.
+        // Uncovering a face-up card only pays when a later move uses that
+        // card; a move in between that neither uses it nor uncovers another
+        // could have come first (see Generate).
         if (opt_.dominance && first > src.down) mustUse_ = static_cast<std::int8_t>(m.from);
         break;
       }
