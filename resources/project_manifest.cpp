@@ -14,20 +14,6 @@ namespace {
 
 bool Same(const FileData& a, const FileData& b) { return a.Name == b.Name && a.Md5 == b.Md5 && a.Size == b.Size; }
 
-std::vector<FileData> FilesFrom(const nlohmann::json& arr) {
-  std::vector<FileData> out;
-  if (!arr.is_array()) return out;
-  for (const auto& f : arr) {
-    if (!f.is_object()) continue;
-    FileData d;
-    if (auto it = f.find("Name"); it != f.end() && it->is_string()) d.Name = it->get<std::string>();
-    if (auto it = f.find("Md5"); it != f.end() && it->is_string()) d.Md5 = it->get<std::string>();
-    if (auto it = f.find("Size"); it != f.end() && it->is_number()) d.Size = it->get<float>();
-    out.push_back(std::move(d));
-  }
-  return out;
-}
-
 nlohmann::ordered_json FilesTo(const std::vector<FileData>& files) {
   auto arr = nlohmann::ordered_json::array();
   for (const auto& f : files) {

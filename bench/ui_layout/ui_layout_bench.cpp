@@ -105,10 +105,10 @@ double PerElement(int n, long work) {
 // `--one=N,R`: builds one column of N elements, rebuilds it R times, prints
 // the time per element and exits; for counting cache misses of one size
 // (perf stat, valgrind --tool=cachegrind) without the other sizes mixed in.
-int RunOne(const char* spec) {
+int RunOne(const char* sizes) {
   int n = 0, reps = 0;
-  if (std::sscanf(spec, "%d,%d", &n, &reps) != 2 || n <= 0 || reps < 0) {
-    std::fprintf(stderr, "ui_layout_bench: --one wants N,R (elements, rebuilds), got '%s'\n", spec);
+  if (std::sscanf(sizes, "%d,%d", &n, &reps) != 2 || n <= 0 || reps < 0) {
+    std::fprintf(stderr, "ui_layout_bench: --one wants N,R (elements, rebuilds), got '%s'\n", sizes);
     return 2;
   }
   auto player = NewPlayer();

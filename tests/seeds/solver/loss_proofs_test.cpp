@@ -36,6 +36,17 @@ struct Built {
   LossPosition view;
 };
 
+// Points the view at the cards; only each column's top card is face up.
+void Bind(Built& b) {
+  for (int c = 0; c < kColumns; ++c) {
+    b.view.tableau.card[c] = b.cards[c].data();
+    b.view.tableau.len[c] = static_cast<int>(b.cards[c].size());
+    b.view.tableau.down[c] = b.cards[c].empty() ? 0 : static_cast<int>(b.cards[c].size()) - 1;
+  }
+  b.view.talon = b.talon.data();
+  b.view.talonLen = static_cast<int>(b.talon.size());
+}
+
 void Build(const Layout& layout, Built& b) {
   bool used[kDeckSize] = {};
   for (std::size_t c = 0; c < layout.columns.size(); ++c)
@@ -47,13 +58,7 @@ void Build(const Layout& layout, Built& b) {
     }
   for (int card = 0; card < kDeckSize; ++card)
     if (!used[card]) b.talon.push_back(static_cast<std::uint8_t>(card));
-  for (int c = 0; c < kColumns; ++c) {
-    b.view.tableau.card[c] = b.cards[c].data();
-    b.view.tableau.len[c] = static_cast<int>(b.cards[c].size());
-    b.view.tableau.down[c] = b.cards[c].empty() ? 0 : static_cast<int>(b.cards[c].size()) - 1;
-  }
-  b.view.talon = b.talon.data();
-  b.view.talonLen = static_cast<int>(b.talon.size());
+  Bind(b);
 }
 
 // Solved without the proofs, so that a wrong proof cannot hide a win.
@@ -152,13 +157,7 @@ TEST(FreeStock, ReductionsKeepEveryAnswer) {
     Built b;
     for (int i = 0; i < dealt; ++i) b.cards[rng() % kColumns].push_back(deck[i]);
     b.talon.assign(deck.begin() + dealt, deck.end());
-    for (int c = 0; c < kColumns; ++c) {
-      b.view.tableau.card[c] = b.cards[c].data();
-      b.view.tableau.len[c] = static_cast<int>(b.cards[c].size());
-      b.view.tableau.down[c] = b.cards[c].empty() ? 0 : static_cast<int>(b.cards[c].size()) - 1;
-    }
-    b.view.talon = b.talon.data();
-    b.view.talonLen = static_cast<int>(b.talon.size());
+    Bind(b);
     const RelaxedReport plain = SolveFreeStock(b.view, 40000, 0, false);
     const RelaxedReport reduced = SolveFreeStock(b.view, 40000, 0, true);
     // Either may run out first (the order of the moves differs); finished answers must agree.
